@@ -1,0 +1,24 @@
+// What every quillon-cli command shares: the global options and the exit status.
+#pragma once
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace quillon::cli {
+
+struct CliContext {
+    std::string installDir;  // --install-dir; empty: the executable's folder
+    std::string userDir;     // --user-dir; empty: resolved from the settings
+    int exitCode = 0;
+};
+
+// Each adds its subcommands to the application; the callbacks set ctx.exitCode.
+void AddArmatCommands(CLI::App& app, CliContext& ctx);   // fields, defaults
+void AddDataCommands(CLI::App& app, CliContext& ctx);    // models, queues, queue, tickets, ticket
+void AddRenderCommand(CLI::App& app, CliContext& ctx);   // render
+void AddSendCommand(CLI::App& app, CliContext& ctx);     // send
+
+}  // namespace quillon::cli

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "engine/ArmatureEngine.h"
+
+TEST(EngineSmoke, Constructs) { armat::ArmatureEngine e({}); }
