@@ -37,6 +37,8 @@ constexpr HRESULT CO_E_ERRORINDLL = MakeHr(0x800401F9);
 constexpr HRESULT CONNECT_E_NOCONNECTION = MakeHr(0x80040200);
 constexpr HRESULT CONNECT_E_ADVISELIMIT = MakeHr(0x80040201);
 constexpr HRESULT CONNECT_E_CANNOTCONNECT = MakeHr(0x80040202);
+// Self-registration could not write the class entries (shares its value with ADVISELIMIT).
+constexpr HRESULT SELFREG_E_CLASS = MakeHr(0x80040201);
 constexpr HRESULT DISP_E_UNKNOWNINTERFACE = MakeHr(0x80020001);
 constexpr HRESULT DISP_E_MEMBERNOTFOUND = MakeHr(0x80020003);
 constexpr HRESULT DISP_E_TYPEMISMATCH = MakeHr(0x80020005);
@@ -55,6 +57,7 @@ constexpr LCID LOCALE_USER_DEFAULT = 0x400;
 constexpr std::uint16_t DISPATCH_METHOD = 1;
 constexpr std::uint16_t DISPATCH_PROPERTYGET = 2;
 constexpr std::uint16_t DISPATCH_PROPERTYPUT = 4;
+constexpr std::uint16_t DISPATCH_PROPERTYPUTREF = 8;
 
 struct GUID {
     std::uint32_t data1;
