@@ -1,0 +1,45 @@
+#include "core/platform/DynamicLibrary.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+namespace quillon {
+
+CDynamicLibrary::~CDynamicLibrary() {
+    Close();
+}
+
+CDynamicLibrary::CDynamicLibrary(CDynamicLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+CDynamicLibrary& CDynamicLibrary::operator=(CDynamicLibrary&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+bool CDynamicLibrary::Open(const std::string& path, std::string* error) {
+    Close();
+    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_ && error) {
+        const char* why = ::dlerror();
+        *error = why ? why : "the library cannot be loaded";
+    }
+    return handle_ != nullptr;
+}
+
+void CDynamicLibrary::Close() {
+    if (handle_) {
+        ::dlclose(handle_);
+        handle_ = nullptr;
+    }
+}
+
+void* CDynamicLibrary::Symbol(const char* name) const {
+    return handle_ ? ::dlsym(handle_, name) : nullptr;
+}
+
+}  // namespace quillon

@@ -1,0 +1,74 @@
+// Moving one file's data in blocks of 4096 bytes, with the progress window's blocks bar
+// advanced and its events served after every block, and Abort seen after every block.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/platform/Socket.h"
+
+namespace quillon {
+
+class ISubmitUI;
+
+constexpr std::size_t kTransferBlockSize = 4096;
+
+// The one buffer that carries every block of every file of a submission.
+using TransferBuffer = std::array<char, kTransferBlockSize>;
+
+// The part of a path after its last '/'.
+std::string FileNameOfPath(std::string_view path);
+
+// A file opened for reading, with its length taken when it was opened.
+class CInputFile {
+public:
+    CInputFile() = default;
+    ~CInputFile();
+    CInputFile(const CInputFile&) = delete;
+    CInputFile& operator=(const CInputFile&) = delete;
+
+    // Fails for a missing or unreadable file and for anything but a regular file.
+    NetResult Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    std::uint64_t Length() const { return length_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::uint64_t length_ = 0;
+    std::string path_;
+};
+
+// The length of a file in bytes, or -1 when it cannot be opened.
+std::int64_t FileLengthOf(const std::string& path);
+
+struct BlockResult {
+    enum class Outcome { Done, Aborted, ReadFailed, WriteFailed };
+    Outcome outcome = Outcome::Done;
+    NetResult error;          // the failure, for ReadFailed and WriteFailed
+    std::uint64_t moved = 0;  // bytes written
+
+    bool Done() const { return outcome == Outcome::Done; }
+};
+
+// How a block reaches a socket: moved inside the kernel, or read into the buffer and sent.
+enum class BlockMove { Kernel, Buffer };
+
+// Sends the file's Length() bytes. The blocks bar gets the range 0 .. length / 4096. A file
+// that ends early is a read failure, so a receiver never gets fewer bytes than announced
+// without the transfer failing.
+BlockResult SendFileBlocks(CInputFile& in, CSocket& out, TransferBuffer& buffer, ISubmitUI& ui,
+                           BlockMove move = BlockMove::Kernel);
+
+// Copies the file's Length() bytes to the end of an open file, block by block inside the
+// kernel where the file systems allow it, through the buffer otherwise.
+BlockResult CopyFileBlocks(CInputFile& in, int outFd, TransferBuffer& buffer, ISubmitUI& ui);
+
+// Writes all of data to a file descriptor; the failure's errno, or 0.
+int WriteAllTo(int fd, std::string_view data);
+
+}  // namespace quillon

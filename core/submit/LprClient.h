@@ -1,0 +1,57 @@
+// The client side of the line printer daemon protocol (RFC 1179): one job per connection,
+// made of one control file and one data file whose size is announced before its bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/platform/Socket.h"
+
+namespace quillon {
+
+// One job as the control file names it. Texts are taken as given; the message builders
+// below clean them (LprCleanText, LprHostName) before they go on the wire.
+struct LprJob {
+    int number = 0;              // 0 .. 999, three digits in the file names
+    std::uint64_t dataSize = 0;  // header + file + trailer, in bytes
+    std::string queue;           // the queue on the daemon
+    std::string host;            // the local host name as the system reports it
+    std::string user;            // the user running the program
+    std::string jobName;         // the file name without its folder
+};
+
+// The job with this computer's host and user names.
+LprJob MakeLprJob(int number, std::uint64_t dataSize, std::string queue, std::string jobName);
+
+// The number after n: 0 .. 999, then 0 again.
+int NextLprJobNumber(int n);
+
+// A text that cannot start or end a line of a command or a control file: control
+// characters (below 0x20, and 0x7F) become '_'.
+std::string LprCleanText(std::string_view text);
+
+// The host name as it goes into the control file and the file names: cleaned, spaces
+// made '_', ASCII letters upper-cased, at most 63 bytes (never half a UTF-8 character);
+// "LOCALHOST" when the system reports none.
+std::string LprHostName(std::string_view reported);
+
+// The byte layouts, each exactly as sent.
+std::string LprReceiveJobCommand(const LprJob& job);
+std::string LprControlFile(const LprJob& job);  // without its terminating zero byte
+std::string LprControlFileCommand(const LprJob& job, std::size_t controlFileLength);
+std::string LprDataFileCommand(const LprJob& job);
+
+// Starts a job on a connected socket: receive-job command, control file subcommand and
+// control file, each acknowledged by one zero byte, then the data file subcommand, whose
+// acknowledgement is left unread. The first failure returns at once; nothing more is sent.
+NetResult LprStartJob(CSocket& socket, const LprJob& job);
+
+// Completes a job after exactly dataSize bytes of data: reads the data file subcommand's
+// acknowledgement, sends the zero byte that ends the data file, reads the last
+// acknowledgement. The acknowledgements are not examined; only a failed send or an Abort
+// fails.
+NetResult LprFinishJob(CSocket& socket);
+
+}  // namespace quillon

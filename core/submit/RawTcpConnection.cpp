@@ -1,0 +1,47 @@
+#include "core/submit/RawTcpConnection.h"
+
+namespace quillon {
+
+CRawTcpConnection::CRawTcpConnection(CSocket& socket, std::string address, std::uint16_t port,
+                                     bool withTicket, bool connectionPerFile, BlockMove move)
+    : socket_(socket),
+      address_(std::move(address)),
+      port_(port),
+      withTicket_(withTicket),
+      shared_(withTicket && !connectionPerFile),
+      move_(move) {}
+
+CRawTcpConnection::~CRawTcpConnection() {
+    Close();
+}
+
+NetResult CRawTcpConnection::Open() {
+    return shared_ ? socket_.Connect(address_, port_) : NetResult::Success();
+}
+
+NetResult CRawTcpConnection::ConnectForFile() {
+    return shared_ ? NetResult::Success() : socket_.Connect(address_, port_);
+}
+
+NetResult CRawTcpConnection::SendHeader(std::string_view header) {
+    return withTicket_ ? socket_.SendAll(header) : NetResult::Success();
+}
+
+BlockResult CRawTcpConnection::SendData(CInputFile& in, TransferBuffer& buffer, ISubmitUI& ui) {
+    return SendFileBlocks(in, socket_, buffer, ui, move_);
+}
+
+NetResult CRawTcpConnection::EndFile(std::string_view trailer) {
+    if (shared_) return socket_.SendAll(trailer);
+    Close();
+    return NetResult::Success();
+}
+
+void CRawTcpConnection::Close() {
+    if (!socket_.IsOpen()) return;
+    // Say that nothing more comes before closing, so the printer reads to the end.
+    socket_.ShutdownSend();
+    socket_.Close();
+}
+
+}  // namespace quillon

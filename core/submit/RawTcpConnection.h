@@ -1,0 +1,47 @@
+// The raw TCP transport's connections: with a ticket and one connection per submission,
+// every file goes as header, data, trailer on one connection that stays open; with one
+// connection per file, or without a ticket, each file gets a connection of its own that is
+// closed after its data, so such a file gets no trailer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/platform/Socket.h"
+#include "core/submit/BlockTransfer.h"
+
+namespace quillon {
+
+class CRawTcpConnection {
+public:
+    CRawTcpConnection(CSocket& socket, std::string address, std::uint16_t port, bool withTicket,
+                      bool connectionPerFile, BlockMove move = BlockMove::Kernel);
+    ~CRawTcpConnection();
+
+    // True when one connection carries every file of the submission.
+    bool Shared() const { return shared_; }
+
+    // Before the first file: connects when the connection is shared.
+    NetResult Open();
+    // Before a file's data: connects when every file has its own connection.
+    NetResult ConnectForFile();
+    // With a ticket: sends the file's header.
+    NetResult SendHeader(std::string_view header);
+    // The file's data in blocks.
+    BlockResult SendData(CInputFile& in, TransferBuffer& buffer, ISubmitUI& ui);
+    // After the file: a shared connection gets the trailer and stays open; any other is
+    // closed.
+    NetResult EndFile(std::string_view trailer);
+    void Close();
+
+private:
+    CSocket& socket_;
+    std::string address_;
+    std::uint16_t port_;
+    bool withTicket_;
+    bool shared_;
+    BlockMove move_;
+};
+
+}  // namespace quillon

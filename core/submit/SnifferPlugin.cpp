@@ -1,0 +1,47 @@
+#include "core/submit/SnifferPlugin.h"
+
+#include "core/submit/SubmitMessages.h"
+
+namespace quillon {
+
+bool CSnifferPlugin::IsPlainFileName(std::string_view dllName) {
+    return !dllName.empty() && dllName != "." && dllName != ".." &&
+           dllName.find('/') == std::string_view::npos &&
+           dllName.find('\0') == std::string_view::npos;
+}
+
+CSnifferPlugin::LoadResult CSnifferPlugin::Load(const std::string& sniffersFolder,
+                                                const std::string& dllName, std::string* reason) {
+    Unload();
+    if (!IsPlainFileName(dllName)) {
+        if (reason) *reason = "the library name is not a plain file name";
+        return LoadResult::NotLoadable;
+    }
+    if (!library_.Open(sniffersFolder + "/" + dllName, reason)) return LoadResult::NotLoadable;
+    // The C contract gives an object address; the cast to a function is what dlsym is for.
+    sniff_ = reinterpret_cast<QuillonSniffFunction>(library_.Symbol(QUILLON_SNIFF_SYMBOL));
+    if (!sniff_) {
+        library_.Close();
+        if (reason) *reason = "the library has no entry point Sniff";
+        return LoadResult::NoEntryPoint;
+    }
+    return LoadResult::Loaded;
+}
+
+void CSnifferPlugin::Unload() {
+    sniff_ = nullptr;
+    library_.Close();
+}
+
+int CSnifferPlugin::Sniff(const std::string& path,
+                          const std::vector<unsigned char>& signatures) const {
+    if (!sniff_) return 1;
+    return sniff_(path.c_str(), signatures.empty() ? nullptr : signatures.data(),
+                  signatures.size());
+}
+
+std::string CSnifferPlugin::EntryPointMissingMessage(const std::string& dllName) {
+    return std::string(submit_text::kSniffSymbol) + submit_text::kEntryPointMissing + dllName + "!";
+}
+
+}  // namespace quillon

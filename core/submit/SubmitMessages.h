@@ -1,0 +1,22 @@
+// The texts a submission shows, as the user sees them.
+#pragma once
+
+namespace quillon::submit_text {
+
+inline constexpr char kQueueListEmpty[] =
+    "The Queue list is empty ! Do you want to add a queue now ?";
+inline constexpr char kLibraryNotLoadedCaption[] = "Error ! A required library can not be loaded !";
+inline constexpr char kSniffSymbol[] = "Sniff";
+inline constexpr char kEntryPointMissing[] = "Entry point cannot be found in library ";
+inline constexpr char kNoTicketSelected[] =
+    "No ticket is selected for the current queue ! Please select a ticket before printing.";
+inline constexpr char kTicketListEmpty[] =
+    "The Ticket list is empty. Do you want to add a new ticket now ?";
+inline constexpr char kConnectFailed[] = "An error has occured while attempting connection !";
+inline constexpr char kCommunicationError[] = "Communication error ! Code : ";
+inline constexpr char kUnableToOpenFile[] = "Error ! Unable to open the file : ";
+inline constexpr char kProcessingFile[] = "Processing file : ";
+inline constexpr char kFilesNotProcessed[] = "Files not processed : ";
+inline constexpr char kFilesNotProcessedCaption[] = "Files not processed";
+
+}  // namespace quillon::submit_text

@@ -1,0 +1,72 @@
+// How a submission talks to the person at the screen: questions, messages, the progress
+// window and its message pump, and the "Files not processed" list. The desktop program
+// implements it with windows, the command line with a terminal, tests with a script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+enum class Answer { Yes, No, Cancel };
+
+enum class MessageIcon { None, Information, Exclamation, Error };
+
+class ISubmitUI {
+public:
+    virtual ~ISubmitUI() = default;
+
+    // A question with Yes, No and Cancel.
+    virtual Answer Ask(const std::string& text) = 0;
+
+    // A modal message; an empty caption means the program's own.
+    virtual void ShowMessage(const std::string& text, const std::string& caption,
+                             MessageIcon icon) = 0;
+
+    // Opens the progress window for fileCount files and clears both flags.
+    void ShowProgress(int fileCount) {
+        cancelRequested_ = false;
+        abortRequested_ = false;
+        progressShown_ = true;
+        OnShowProgress(fileCount);
+    }
+    // Advances the files bar by one and names the file: "Processing file : " + fileName.
+    virtual void NextFile(const std::string& fileName) = 0;
+    // The range of the blocks bar: 0 .. blockCount.
+    virtual void SetFileRange(std::int64_t blockCount) = 0;
+    // Advances the blocks bar by one.
+    virtual void NextBlock() = 0;
+    // Serves waiting events (Cancel, Abort, repainting) and returns.
+    virtual void PumpMessages() = 0;
+    // Closes the progress window; harmless when it is already closed.
+    void HideProgress() {
+        if (!progressShown_) return;
+        progressShown_ = false;
+        OnHideProgress();
+    }
+    bool ProgressShown() const { return progressShown_; }
+
+    // Stop before the next file.
+    bool CancelRequested() const { return cancelRequested_; }
+    // Stop the current file at its next block.
+    bool AbortRequested() const { return abortRequested_; }
+    // Called by the progress window's buttons (and by tests).
+    void RequestCancel() { cancelRequested_ = true; }
+    void RequestAbort() { abortRequested_ = true; }
+
+    // Shows the "Files not processed" window with the list, one element per line, and the
+    // "Do not show this dialog again" box set from dontShowErrors; returns the box's state.
+    virtual bool ShowNotProcessed(const std::vector<std::string>& list, bool dontShowErrors) = 0;
+
+protected:
+    virtual void OnShowProgress(int fileCount) = 0;
+    virtual void OnHideProgress() = 0;
+
+private:
+    bool cancelRequested_ = false;
+    bool abortRequested_ = false;
+    bool progressShown_ = false;
+};
+
+}  // namespace quillon
