@@ -1,0 +1,56 @@
+// The two settings files: Quillon.ini beside the program (read only) and Ferrule.ini in the
+// user folder with the main window's values.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace quillon {
+
+inline constexpr char kDefaultCopyright[] =
+    "Quillon - job tickets for production printers. Copyright (c) the Quillon developers.";
+
+struct InstallSettings {
+    std::string folder = "Generic";             // at most 19 characters
+    std::string copyright = kDefaultCopyright;  // at most 254 characters
+};
+
+// Reads section "Quillon" of Quillon.ini; a missing file or key gives the defaults.
+InstallSettings ReadInstallSettings(const std::filesystem::path& iniPath);
+
+// The main window's values, held from LoadWindowSettings to SaveWindowSettings.
+struct WindowSettings {
+    int queueNameColumnSize = 102;
+    int queueNameDescriptionSize = 305;
+    int jtNameColumnSize = 215;
+    int jtNameDescriptionSize = 258;
+    int currentTab = 0;
+    int currentQueue = 0;
+    int expandedView = 1;
+    int left = 200;
+    int top = 200;
+    int dontShowErrors = 0;
+};
+
+// What the default window position is computed from.
+struct ScreenGeometry {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+};
+
+// Reads section "Ferrule" of Ferrule.ini. Absent keys take their defaults (Left and Top centre
+// the window on the screen); Left and Top below 0 or above 4000 become 200.
+WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
+                                  const ScreenGeometry& screen);
+
+// Writes the ten keys in their order, keeping the rest of the file. Returns the error text,
+// empty on success.
+std::string SaveWindowSettings(const std::filesystem::path& iniPath, const WindowSettings& s);
+
+// The queue row that CurrentQueue selects: row 0 when the value lies outside the list.
+std::size_t SelectedQueueRow(int currentQueue, std::size_t queueCount);
+
+}  // namespace quillon

@@ -1,0 +1,30 @@
+#include "core/queues/PrintQueue.h"
+
+namespace quillon {
+
+std::string FormatIpAddress(std::uint32_t a) {
+    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
+           std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF);
+}
+
+bool ParseIpAddress(const std::string& text, std::uint32_t* address) {
+    std::uint32_t result = 0;
+    std::size_t i = 0;
+    for (int octet = 0; octet < 4; ++octet) {
+        if (octet > 0) {
+            if (i >= text.size() || text[i] != '.') return false;
+            ++i;
+        }
+        const std::size_t start = i;
+        unsigned value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
+            value = value * 10 + static_cast<unsigned>(text[i++] - '0');
+        if (i == start || value > 255) return false;
+        result = (result << 8) | value;
+    }
+    if (i != text.size()) return false;
+    *address = result;
+    return true;
+}
+
+}  // namespace quillon

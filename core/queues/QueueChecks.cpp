@@ -1,0 +1,64 @@
+#include "core/queues/QueueChecks.h"
+
+#include "core/platform/PathNames.h"
+
+namespace quillon {
+
+namespace {
+
+bool AddressRefused(std::uint32_t a) {
+    const std::uint32_t first = a >> 24;
+    const std::uint32_t last = a & 0xFF;
+    return first >= 224 || first == 127 || last == 255 || a == 0;
+}
+
+std::optional<std::string> TooLong(const std::string& text, std::size_t maxChars) {
+    if (Utf8Length(text) <= maxChars) return std::nullopt;
+    return "Please enter no more than " + std::to_string(maxChars) + " characters.";
+}
+
+}  // namespace
+
+std::string VersionOfEntry(const std::string& entryText) {
+    const auto cut = entryText.find(" - ");
+    return cut == std::string::npos ? entryText : entryText.substr(0, cut);
+}
+
+std::optional<std::string> CheckQueueDialog(const QueueDialogValues& v,
+                                            const std::vector<CPrintQueue>& list,
+                                            const CPrintQueue* editing) {
+    if (auto e = TooLong(v.name, kMaxQueueNameChars)) return e;
+    if (auto e = TooLong(v.description, kMaxQueueDescriptionChars)) return e;
+    if (auto e = TooLong(v.queueOrFolder, kMaxQueueOrFolderChars)) return e;
+
+    if ((v.type == kQueueRaw || v.type == kQueueLpr) && AddressRefused(v.ipAddress))
+        return "The IP address is invalid !";
+    if (v.type == kQueueRaw && (v.port < 1024 || v.port > 49151))
+        return "The Port Number value is invalid !";
+    if (v.type == kQueueLpr) {
+        if (v.port != 515) return "The Port Number value is invalid !";
+        if (v.queueOrFolder.empty()) return "The LPR Queue name can not be empty !";
+    }
+    if (v.type == kQueueFolder && v.queueOrFolder.empty())
+        return "The Output Folder path can not be empty !";
+    if (v.name.empty()) return "The Queue name cannot be empty !";
+    for (const CPrintQueue& q : list) {
+        if (&q != editing && q.name == v.name)
+            return "A queue with this name already exists. Please select a different name !";
+    }
+    if (v.model.empty()) return "Please select a valid model !";
+    return std::nullopt;
+}
+
+void ApplyQueueDialog(const QueueDialogValues& v, CPrintQueue& record) {
+    record.name = v.name;
+    record.description = v.description;
+    record.ipAddress = v.ipAddress;
+    record.queueOrFolder = v.queueOrFolder;
+    record.model = v.model;
+    record.port = v.port;
+    record.type = v.type;
+    record.version = VersionOfEntry(v.versionText);
+}
+
+}  // namespace quillon

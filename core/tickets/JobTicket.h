@@ -1,0 +1,37 @@
+// The identification of the current job ticket and a reference to the record it describes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "core/platform/MessageSink.h"
+
+namespace quillon {
+
+struct CJobTicket {
+    std::string name = "noname";
+    std::string description;
+    std::string model = "Nimbar 9";
+    std::string version = "3.0";
+    std::int32_t dataSize = 1000;
+    std::uint8_t* data = nullptr;  // the record buffer of the attached model; not owned
+
+    // SerializeHeader, writing: the four lines "Name=", "Description=", "Model=", "Version="
+    // with the field's text, each ended by one line feed.
+    std::string HeaderText() const;
+
+    // SerializeHeader, reading: exactly four lines; line i is examined only for its own key and
+    // sets its field to the text after the line's first "=". A missing line or key leaves the
+    // field as it was. A read error is reported once (naming file) and the fields read so far
+    // are kept.
+    void ReadHeader(std::istream& in, const std::filesystem::path& file, const MessageSink& sink);
+    void ReadHeader(std::string_view text);
+
+private:
+    void ApplyHeaderLine(int index, std::string_view line);
+};
+
+}  // namespace quillon

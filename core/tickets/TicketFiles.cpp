@@ -1,0 +1,184 @@
+#include "core/tickets/TicketFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "armat/Text.h"
+#include "core/platform/AtomicFileWriter.h"
+#include "core/platform/PathNames.h"
+
+namespace quillon {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kForbiddenTicketChars[] = "\\/:*?\"<>|";
+constexpr std::size_t kMaxFileNameBytes = 255;
+
+std::string HexCode(armat::HRESULT hr) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    return code;
+}
+
+}  // namespace
+
+bool SaveTicket(CJobTicket& ticket, ModelBinding& binding, const Folders& folders,
+                fs::path& ticketFolder, const TicketEditorHooks& hooks, const MessageSink& sink) {
+    if (ticket.name.empty() || !binding.RecordBuffer()) return false;
+    if (hooks.commitToRecord) hooks.commitToRecord();
+    ticket.data = binding.RecordBuffer();
+
+    const PathResult folder = folders.ModelTicketFolder(ticket.model);
+    if (!folder) {
+        Report(sink, MessageIcon::Error, folder.error);
+        return false;
+    }
+    ticketFolder = folder.path;
+    std::error_code ec;
+    fs::create_directories(ticketFolder, ec);
+    if (auto err = CheckPathName(ticket.name, "job ticket")) {
+        Report(sink, MessageIcon::Error, *err);
+        return false;
+    }
+    const fs::path file = ticketFolder / (ticket.name + kTicketExtension);
+
+    AtomicFileWriter writer(file);
+    if (writer.Open() && writer.Write(ticket.HeaderText())) {
+        // The component appends its lines to the temporary file, which then replaces the file.
+        armat::IArmature* component = binding.Component();
+        const armat::HRESULT hr =
+            component ? component->SaveToTXTFile(armat::Bstr(writer.TempPath().string()))
+                      : armat::E_POINTER;
+        if (armat::FAILED(hr)) {
+            Report(sink, MessageIcon::Error,
+                   "The job ticket " + file.string() +
+                       " was not saved: its values could not be written (" + HexCode(hr) + ").");
+            return false;
+        }
+        if (writer.Commit()) {
+            if (hooks.clearModified) hooks.clearModified();
+            return true;
+        }
+    }
+    Report(sink, MessageIcon::Error, "The job ticket was not saved. " + writer.Error());
+    return false;
+}
+
+bool LoadTicket(const std::string& name, CJobTicket& ticket, ModelBinding& binding,
+                const fs::path& ticketFolder, const TicketEditorHooks& hooks,
+                const MessageSink& sink) {
+    if (name.empty()) return false;
+    ticket.data = binding.RecordBuffer();
+    ticket.dataSize = binding.RecordSize();
+    if (auto err = CheckPathName(name, "job ticket")) {
+        Report(sink, MessageIcon::Error, *err);
+        return false;
+    }
+    const fs::path file = ticketFolder / (name + kTicketExtension);
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return false;
+        ticket.ReadHeader(in, file, sink);
+    }
+    if (armat::IArmature* component = binding.Component()) {
+        const armat::HRESULT hr = component->LoadFromTXTFile(armat::Bstr(file.string()));
+        if (armat::FAILED(hr))
+            Report(sink, MessageIcon::Error,
+                   "The values of the job ticket " + file.string() + " could not be read (" +
+                       HexCode(hr) + ").");
+    }
+    if (ticket.name.empty()) return false;
+    if (hooks.refreshAfterLoad) hooks.refreshAfterLoad();
+    if (hooks.clearModified) hooks.clearModified();
+    return true;
+}
+
+bool ReadTicketHeader(const fs::path& file, CJobTicket& ticket, std::uint8_t* recordBuffer,
+                      const MessageSink& sink) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    ticket.data = recordBuffer;
+    ticket.ReadHeader(in, file, sink);
+    return true;
+}
+
+std::vector<TicketRow> ListTicketRows(const fs::path& ticketFolder, const std::string& model,
+                                      const std::string& version, const MessageSink& sink) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(ticketFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 && name.ends_with(kTicketExtension) && it->is_regular_file(ec))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+    std::vector<TicketRow> rows;
+    for (const fs::path& f : files) {
+        CJobTicket header{"", "", "", "", 0, nullptr};
+        if (!ReadTicketHeader(f, header, nullptr, sink)) continue;
+        if (!header.name.empty() && header.model == model && header.version == version)
+            rows.push_back({header.name, header.description});
+    }
+    return rows;
+}
+
+std::optional<TicketNameProblem> CheckNewTicketName(const std::string& name,
+                                                    const std::vector<std::string>& existingNames) {
+    if (name.empty())
+        return TicketNameProblem{MessageIcon::Warning, "The Job ticket name cannot be empty !"};
+    if (name.find_first_of(kForbiddenTicketChars) != std::string::npos)
+        return TicketNameProblem{
+            MessageIcon::Warning,
+            std::string("The job Ticket name should not contain characters : ") +
+                kForbiddenTicketChars + " "};
+    if (auto err = CheckPathName(name, "job ticket"))
+        return TicketNameProblem{MessageIcon::Warning, *err};
+    if (std::find(existingNames.begin(), existingNames.end(), name) != existingNames.end())
+        return TicketNameProblem{MessageIcon::Error,
+                                 "A job ticket with this name already exists !"};
+    return std::nullopt;
+}
+
+std::string CutTicketName(const std::string& name) {
+    return CutUtf8(name, kMaxFileNameBytes - (sizeof kTicketExtension - 1));
+}
+
+std::optional<std::string> TicketFileText(const CJobTicket& ticket, armat::IArmature* component,
+                                          const MessageSink& sink) {
+    std::error_code ec;
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    std::string pattern = (dir / "quillon-ticket-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        Report(sink, MessageIcon::Error, "Cannot create a temporary file in " + dir.string() + ".");
+        return std::nullopt;
+    }
+    const std::string header = ticket.HeaderText();
+    const bool written =
+        ::write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+    ::close(fd);
+    std::optional<std::string> text;
+    const armat::HRESULT hr =
+        written && component ? component->SaveToTXTFile(armat::Bstr(pattern)) : armat::E_FAIL;
+    if (armat::SUCCEEDED(hr)) {
+        std::ifstream in(pattern, std::ios::binary);
+        text.emplace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } else {
+        Report(sink, MessageIcon::Error,
+               "The values of the job ticket could not be written (" + HexCode(hr) + ").");
+    }
+    ::unlink(pattern.c_str());
+    return text;
+}
+
+}  // namespace quillon
