@@ -14,6 +14,8 @@
 
 namespace armat {
 
+class FieldTable;
+
 struct EngineHooks {
     // Diagnostic texts; the frame routes them to the debug channel.
     std::function<void(std::string_view)> trace;
@@ -50,6 +52,9 @@ public:
                         BSTR bstrExcludedColumn, VARIANT_BOOL* bEqual);
     HRESULT LoadFromTXTFile(BSTR bstrFileName);
     HRESULT SaveToTXTFile(BSTR bstrFileName);
+
+    // The laid-out fields, for tools that show the record layout.
+    const FieldTable& LaidOutFields() const;
 
 private:
     struct Impl;

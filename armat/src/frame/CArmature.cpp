@@ -1,6 +1,10 @@
 #include "frame/CArmature.h"
 
 #include <new>
+#include <string>
+#include <vector>
+
+#include "engine/FieldTable.h"
 
 #include "frame/Enumerators.h"
 
@@ -65,6 +69,8 @@ HRESULT CArmature::InnerUnknown::QueryInterface(const IID& iid, void** out) {
         p = static_cast<ISupportErrorInfo*>(self);
     } else if (iid == IID_IConnectionPointContainer) {
         p = static_cast<IConnectionPointContainer*>(self);
+    } else if (iid == IID_IArmatureLayout) {
+        p = static_cast<IArmatureLayout*>(self);
     } else {
         return E_NOINTERFACE;
     }
@@ -189,6 +195,21 @@ HRESULT CArmature::FindConnectionPoint(const IID& iid, IConnectionPoint** out) {
     point_.AddRef();
     *out = &point_;
     return S_OK;
+}
+
+HRESULT CArmature::EnumFields(FieldLayoutVisitor visit, void* context) {
+    if (!visit) return E_POINTER;
+    return Guarded([&] {
+        // A copy: the visitor may call back into the object and change the layout.
+        std::vector<std::pair<std::string, FieldDescriptor>> fields;
+        for (const FieldTable::Entry* e : engine_->LaidOutFields().Ordered())
+            fields.emplace_back(e->key, e->field);
+        for (const auto& [name, f] : fields) {
+            const FieldLayout layout{name.c_str(), f.offset, f.kind, f.elementSize, f.elementCount};
+            if (!visit(context, layout)) break;
+        }
+        return S_OK;
+    });
 }
 
 }  // namespace armat::frame

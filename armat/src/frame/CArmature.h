@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "armat/Armature.h"
+#include "armat/ArmatureLayout.h"
 #include "engine/ArmatureEngine.h"
 #include "frame/EventsPoint.h"
 #include "frame/Module.h"
@@ -15,7 +16,8 @@ namespace armat::frame {
 
 class CArmature final : public IArmature,
                         public ISupportErrorInfo,
-                        public IConnectionPointContainer {
+                        public IConnectionPointContainer,
+                        public IArmatureLayout {
 public:
     // The class factory's creation: a new object asked for iid. With an outer object iid
     // must be IID_IUnknown, and out receives the non-delegating IUnknown.
@@ -67,6 +69,9 @@ public:
     // IConnectionPointContainer
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
     HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** out) override;
+
+    // IArmatureLayout
+    HRESULT EnumFields(FieldLayoutVisitor visit, void* context) override;
 
 private:
     // The object's own identity and reference count, never delegated.

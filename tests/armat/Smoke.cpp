@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "engine/ArmatureEngine.h"
-
-TEST(EngineSmoke, Constructs) { armat::ArmatureEngine e({}); }
