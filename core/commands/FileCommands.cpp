@@ -1,0 +1,74 @@
+#include "core/commands/FileCommands.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/commands/JTCommandSet.h"
+
+namespace quillon {
+
+using namespace armat;
+
+namespace {
+
+// Keeps a copy of the record and puts it back when the rendering is over. Without a record,
+// or when the copy cannot be made, nothing is restored.
+class RecordCopy {
+public:
+    explicit RecordCopy(IArmature* component) {
+        std::int32_t size = 0;
+        if (FAILED(component->GetSize(&size)) || size <= 0) return;
+        if (FAILED(component->GetAttachedPtr(&record_)) || !record_) return;
+        try {
+            saved_.assign(record_, record_ + size);
+        } catch (const std::bad_alloc&) {
+            saved_.clear();
+        }
+    }
+    ~RecordCopy() {
+        if (!saved_.empty()) std::memcpy(record_, saved_.data(), saved_.size());
+    }
+    RecordCopy(const RecordCopy&) = delete;
+    RecordCopy& operator=(const RecordCopy&) = delete;
+
+private:
+    std::uint8_t* record_ = nullptr;
+    std::vector<std::uint8_t> saved_;
+};
+
+}  // namespace
+
+FileCommands RenderFileCommands(CJTCommandSet& commands, IArmature* component,
+                                HeaderLineFeed rule) {
+    FileCommands out;
+    {
+        const RecordCopy copy(component);
+        CCommandRenderer renderer(component);
+        bool first = true;
+        for (std::size_t i = 0; i < commands.Count(); ++i) {
+            HRESULT hr = S_OK;
+            const CJTFormat* format = commands.SelectFormat(i, component, &hr);
+            if (FAILED(hr)) {
+                out.status = RenderStatus::ComponentFailed;
+                out.result = hr;
+                out.error = RenderStatusText(out.status);
+                break;
+            }
+            if (!format) continue;
+            std::string text = renderer.RenderCommand(*format, first);
+            first = false;
+            if (renderer.Status() != RenderStatus::Ok) {
+                out.status = renderer.Status();
+                out.result = renderer.Result();
+                out.error = renderer.ErrorText();
+                break;
+            }
+            (format->positionStart ? out.header : out.trailer) += text;
+        }
+    }
+    if (rule == HeaderLineFeed::Always || !out.header.empty()) out.header += "\n";
+    return out;
+}
+
+}  // namespace quillon

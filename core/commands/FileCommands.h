@@ -1,0 +1,34 @@
+// The printer commands sent before and after one file: every command of the set asked for
+// its format and rendered in order, on a copy of the record that is put back afterwards.
+#pragma once
+
+#include <string>
+
+#include "armat/Armature.h"
+#include "core/commands/CommandRenderer.h"
+
+namespace quillon {
+
+class CJTCommandSet;
+
+enum class HeaderLineFeed {
+    Always,        // LPR and raw TCP: the header always ends with "\n"
+    WhenNotEmpty,  // output folder: only a header that has text gets the "\n"
+};
+
+struct FileCommands {
+    std::string header;
+    std::string trailer;
+    RenderStatus status = RenderStatus::Ok;
+    armat::HRESULT result = armat::S_OK;
+    std::string error;  // a sentence for the person when status is not Ok
+
+    bool Ok() const { return status == RenderStatus::Ok; }
+};
+
+// Renders header and trailer for the file whose fields (JTFileName, JTDataSize) the caller
+// has already set. The record is the same before and after the call, whatever happened.
+FileCommands RenderFileCommands(CJTCommandSet& commands, armat::IArmature* component,
+                                HeaderLineFeed rule);
+
+}  // namespace quillon
