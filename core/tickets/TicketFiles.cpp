@@ -148,6 +148,12 @@ std::optional<TicketNameProblem> CheckNewTicketName(const std::string& name,
     return std::nullopt;
 }
 
+bool TicketFileExists(const fs::path& ticketFolder, const std::string& name) {
+    std::error_code ec;
+    return !CheckPathName(name, "job ticket") &&
+           fs::exists(ticketFolder / (name + kTicketExtension), ec);
+}
+
 std::string CutTicketName(const std::string& name) {
     return CutUtf8(name, kMaxFileNameBytes - (sizeof kTicketExtension - 1));
 }

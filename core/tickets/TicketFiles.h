@@ -65,6 +65,9 @@ struct TicketNameProblem {
 std::optional<TicketNameProblem> CheckNewTicketName(const std::string& name,
                                                     const std::vector<std::string>& existingNames);
 
+// True when <ticketFolder>/<name>.jt2 exists, whatever model or version its header names.
+bool TicketFileExists(const std::filesystem::path& ticketFolder, const std::string& name);
+
 // The name cut so that <name>.jt2 fits in a file name (255 bytes), never inside a character.
 std::string CutTicketName(const std::string& name);
 
