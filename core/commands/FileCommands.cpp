@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <vector>
+
+#include "armat/Text.h"
 
 #include "core/commands/JTCommandSet.h"
 
@@ -37,7 +40,35 @@ private:
     std::vector<std::uint8_t> saved_;
 };
 
+bool HasField(IArmature* component, const char* name) {
+    Variant v;
+    return SUCCEEDED(component->get_FieldValue(Bstr(name), 0, &v)) && v.vt != VT_EMPTY;
+}
+
 }  // namespace
+
+bool WriteFileFields(IArmature* component, const std::string& fullPath) {
+    const bool wantsSize = HasField(component, "JTDataSize");
+    std::int32_t size = 0;
+    if (wantsSize) {
+        std::ifstream in(fullPath, std::ios::binary | std::ios::ate);
+        if (!in) return false;
+        // The field holds 32 bits; longer files wrap as they do on the printer's side.
+        size = static_cast<std::int32_t>(static_cast<std::uint32_t>(in.tellg()));
+    }
+    if (HasField(component, "JTFileName")) {
+        const std::size_t slash = fullPath.find_last_of('/');
+        const std::string name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
+        component->put_FieldValue(Bstr("JTFileName"), 0, Variant::Str(Utf8ToUtf16(name)));
+    }
+    if (wantsSize) component->put_FieldValue(Bstr("JTDataSize"), 0, Variant::I4(size));
+    return true;
+}
+
+void WriteSenderAddress(IArmature* component, const std::string& address) {
+    if (HasField(component, "JTIPAddress"))
+        component->put_FieldValue(Bstr("JTIPAddress"), 0, Variant::Str(Utf8ToUtf16(address)));
+}
 
 FileCommands RenderFileCommands(CJTCommandSet& commands, IArmature* component,
                                 HeaderLineFeed rule) {

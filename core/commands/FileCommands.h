@@ -26,6 +26,14 @@ struct FileCommands {
     bool Ok() const { return status == RenderStatus::Ok; }
 };
 
+// The record fields that describe the file being sent: JTFileName (the name without its
+// folder) and JTDataSize (its length in bytes), each only when the record has the field.
+// False when the length is wanted and the file cannot be opened; nothing is written then.
+bool WriteFileFields(armat::IArmature* component, const std::string& fullPath);
+
+// JTIPAddress, when the record has it, set to the sending host's address.
+void WriteSenderAddress(armat::IArmature* component, const std::string& address);
+
 // Renders header and trailer for the file whose fields (JTFileName, JTDataSize) the caller
 // has already set. The record is the same before and after the call, whatever happened.
 FileCommands RenderFileCommands(CJTCommandSet& commands, armat::IArmature* component,
