@@ -1,0 +1,56 @@
+// The state of one engine and the steps its members share.
+#pragma once
+
+#include <new>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "armat/ComPtr.h"
+#include "armat/XmlDocument.h"
+#include "engine/ArmatureEngine.h"
+#include "engine/FieldStore.h"
+#include "engine/RuleSet.h"
+
+namespace armat {
+
+struct ArmatureEngine::Impl {
+    EngineHooks hooks;
+    std::string configFile = "modelrepo.xml";
+    ComPtr<IXmlDocument> document;
+    bool documentReady = false;
+    std::string rootXPath;
+    std::string dataItem;
+    std::string version;
+    FieldStore store;
+    RuleSet rules;
+
+    void Trace(std::string_view text) const {
+        if (hooks.trace) hooks.trace(text);
+    }
+    void ShowError(std::string_view text) const {
+        if (hooks.errorMessage) hooks.errorMessage(text);
+    }
+
+    // The held document, or the configuration file loaded into a new one.
+    HRESULT ObtainDocument();
+    // The first node the stored root XPath selects: S_OK with the node, S_FALSE when it
+    // selects nothing, E_POINTER without a document, E_INVALIDARG for a path that does not
+    // parse.
+    HRESULT SelectRoot(pugi::xml_node* out) const;
+};
+
+// Members never let an exception out: memory exhaustion becomes E_OUTOFMEMORY.
+template <class F>
+HRESULT Guarded(F&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+}  // namespace armat

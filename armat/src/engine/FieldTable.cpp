@@ -1,0 +1,75 @@
+#include "engine/FieldTable.h"
+
+namespace armat {
+
+namespace {
+// Queries with many different texts would otherwise grow the cache without end.
+constexpr std::size_t kMaxCachedTexts = 512;
+}  // namespace
+
+FieldTable::FieldTable() : heads_(kBuckets, -1) {}
+
+std::uint32_t FieldTable::Hash(std::string_view key) {
+    std::uint32_t h = 0;
+    for (char b : key)
+        h = HashStep(h, b);
+    return h;
+}
+
+void FieldTable::Store(std::string_view key, const FieldDescriptor& field) {
+    const std::uint32_t h = Hash(key);
+    for (std::int32_t i = heads_[h % kBuckets]; i >= 0; i = entries_[i].next) {
+        Entry& e = entries_[i];
+        if (e.hash == h && e.key == key) {
+            e.field = field;
+            return;
+        }
+    }
+    std::int32_t& head = heads_[h % kBuckets];
+    entries_.push_back(Entry{std::string(key), field, h, head});
+    head = static_cast<std::int32_t>(entries_.size() - 1);
+    Invalidate();
+}
+
+const FieldDescriptor* FieldTable::Find(std::string_view key) const {
+    return Find(Hash(key), [key](std::string_view k) { return k == key; });
+}
+
+void FieldTable::Clear() {
+    heads_.assign(kBuckets, -1);
+    entries_.clear();
+    Invalidate();
+}
+
+void FieldTable::Invalidate() {
+    // Entries may have moved when the vector grew, so every cached pointer goes.
+    orderedValid_ = false;
+    ordered_.clear();
+    containing_.clear();
+}
+
+const std::vector<const FieldTable::Entry*>& FieldTable::Ordered() const {
+    if (!orderedValid_) {
+        ordered_.clear();
+        ordered_.reserve(entries_.size());
+        for (std::int32_t head : heads_) {
+            for (std::int32_t i = head; i >= 0; i = entries_[i].next) {
+                ordered_.push_back(&entries_[i]);
+            }
+        }
+        orderedValid_ = true;
+    }
+    return ordered_;
+}
+
+const std::vector<const FieldTable::Entry*>& FieldTable::Containing(std::string_view text) const {
+    if (auto it = containing_.find(text); it != containing_.end()) return it->second;
+    if (containing_.size() >= kMaxCachedTexts) containing_.clear();
+    std::vector<const Entry*> matches;
+    for (const Entry* e : Ordered()) {
+        if (e->key.find(text) != std::string::npos) matches.push_back(e);
+    }
+    return containing_.emplace(std::string(text), std::move(matches)).first->second;
+}
+
+}  // namespace armat
