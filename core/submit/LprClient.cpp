@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/platform/HostIdentity.h"
+#include "core/platform/PathNames.h"
 
 namespace quillon {
 

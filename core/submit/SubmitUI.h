@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/MessageSink.h"
+
 namespace quillon {
 
 enum class Answer { Yes, No, Cancel };
-
-enum class MessageIcon { None, Information, Exclamation, Error };
 
 class ISubmitUI {
 public:
@@ -20,7 +20,8 @@ public:
     // A question with Yes, No and Cancel.
     virtual Answer Ask(const std::string& text) = 0;
 
-    // A modal message; an empty caption means the program's own.
+    // A modal message; an empty caption means the program's own. Warning is the
+    // exclamation icon.
     virtual void ShowMessage(const std::string& text, const std::string& caption,
                              MessageIcon icon) = 0;
 

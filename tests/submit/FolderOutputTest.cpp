@@ -1,0 +1,173 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "core/submit/BlockTransfer.h"
+#include "core/submit/FolderOutput.h"
+#include "submit/Peers.h"
+#include "submit/ScriptedSubmitUI.h"
+
+namespace quillon {
+namespace {
+
+using test::ReadBytes;
+using test::ScriptedSubmitUI;
+using test::TempDir;
+using test::WriteBytes;
+
+// 7 February 2008 12:22:17 in the time zone the test sets.
+std::time_t ExampleTime() {
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    std::tm t{};
+    t.tm_year = 108;
+    t.tm_mon = 1;
+    t.tm_mday = 7;
+    t.tm_hour = 12;
+    t.tm_min = 22;
+    t.tm_sec = 17;
+    return ::timegm(&t);
+}
+
+TEST(FolderOutputNames, NameIsBaseStampAndExtension) {
+    const std::string stamp = OutputTimeStamp(ExampleTime());
+    EXPECT_EQ(stamp, "2008 - 02 - 07 12.22.17");
+    struct Case {
+        const char* file;
+        int copy;
+        const char* expected;
+    } cases[] = {
+        {"report.final.pdf", 1, "report.final 2008 - 02 - 07 12.22.17.pdf"},
+        {"report.final.pdf", 2, "report.final 2008 - 02 - 07 12.22.17 (2).pdf"},
+        {"README", 1, " 2008 - 02 - 07 12.22.17README"},
+        {"README", 3, " 2008 - 02 - 07 12.22.17 (3)README"},
+        {".profile", 1, " 2008 - 02 - 07 12.22.17.profile"},
+        {"scan.", 1, "scan 2008 - 02 - 07 12.22.17."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutputFileName(SplitOutputName(c.file), stamp, c.copy), c.expected) << c.file;
+}
+
+TEST(FolderOutputFiles, LaterFileOfTheSameNameGetsTheNextCopyNumber) {
+    TempDir out;
+    const std::time_t when = ExampleTime();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        COutputFile file;
+        ASSERT_TRUE(file.Create(out.Path(), "report.pdf", when));
+        ASSERT_TRUE(file.Write("copy " + std::to_string(i)));
+        ASSERT_TRUE(file.Close());
+        paths.push_back(file.Path());
+    }
+    EXPECT_EQ(paths[0], out / "report 2008 - 02 - 07 12.22.17.pdf");
+    EXPECT_EQ(paths[1], out / "report 2008 - 02 - 07 12.22.17 (2).pdf");
+    EXPECT_EQ(paths[2], out / "report 2008 - 02 - 07 12.22.17 (3).pdf");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadBytes(paths[i]), "copy " + std::to_string(i));
+}
+
+TEST(FolderOutputFiles, FolderWithTrailingSlashIsAccepted) {
+    TempDir out;
+    COutputFile file;
+    ASSERT_TRUE(file.Create(out.Path() + "/", "a.pdf", ExampleTime()));
+    EXPECT_EQ(file.Path(), out.Path() + "//a 2008 - 02 - 07 12.22.17.pdf");
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(std::filesystem::exists(out / "a 2008 - 02 - 07 12.22.17.pdf"));
+}
+
+TEST(FolderOutputFiles, MissingFolderFailsNamingTheOutputFile) {
+    TempDir out;
+    COutputFile file;
+    NetResult r = file.Create(out / "missing", "a.pdf", ExampleTime());
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.code, ENOENT);
+    EXPECT_EQ(file.Path(), out / "missing/a 2008 - 02 - 07 12.22.17.pdf");
+}
+
+TEST(FolderOutputCopy, HeaderDataAndTrailerArriveExactly) {
+    TempDir dir;
+    std::string data;
+    for (int i = 0; i < 3 * 4096 + 17; ++i)
+        data += static_cast<char>(i * 13);
+    WriteBytes(dir / "in.pdf", data);
+    COutputFile out;
+    ASSERT_TRUE(out.Create(dir.Path(), "in.pdf", ExampleTime()));
+    ASSERT_TRUE(out.Write("HEAD\n"));
+    CInputFile in;
+    ASSERT_TRUE(in.Open(dir / "in.pdf"));
+    TransferBuffer buffer;
+    ScriptedSubmitUI ui;
+    BlockResult r = CopyFileBlocks(in, out.Fd(), buffer, ui);
+    ASSERT_TRUE(r.Done());
+    EXPECT_EQ(r.moved, data.size());
+    EXPECT_EQ(ui.blocks, 4);
+    EXPECT_EQ(ui.log, std::vector<std::string>{"range: 3"});
+    ASSERT_TRUE(out.Write("TAIL"));
+    ASSERT_TRUE(out.Close());
+    EXPECT_TRUE(test::SameBytes(ReadBytes(out.Path()), "HEAD\n" + data + "TAIL"));
+}
+
+TEST(FolderOutputCopy, AbortStopsAtTheNextBlock) {
+    TempDir dir;
+    WriteBytes(dir / "in", std::string(10 * 4096, 'z'));
+    CInputFile in;
+    ASSERT_TRUE(in.Open(dir / "in"));
+    COutputFile out;
+    ASSERT_TRUE(out.Create(dir.Path(), "in", ExampleTime()));
+    TransferBuffer buffer;
+    ScriptedSubmitUI ui;
+    ui.abortAfterBlocks = 2;
+    BlockResult r = CopyFileBlocks(in, out.Fd(), buffer, ui);
+    EXPECT_EQ(r.outcome, BlockResult::Outcome::Aborted);
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(std::filesystem::file_size(out.Path()), 2u * 4096);
+}
+
+TEST(FolderOutputCopy, ReadAndWriteFailuresAreToldApart) {
+    TempDir dir;
+    WriteBytes(dir / "in", std::string(5 * 4096, 'q'));
+    TransferBuffer buffer;
+    ScriptedSubmitUI ui;
+    {
+        CInputFile in;
+        ASSERT_TRUE(in.Open(dir / "in"));
+        int full = ::open("/dev/full", O_WRONLY);
+        ASSERT_GE(full, 0);
+        BlockResult r = CopyFileBlocks(in, full, buffer, ui);
+        ::close(full);
+        EXPECT_EQ(r.outcome, BlockResult::Outcome::WriteFailed);
+        EXPECT_EQ(r.error.code, ENOSPC);
+    }
+    {
+        CInputFile in;
+        ASSERT_TRUE(in.Open(dir / "in"));
+        ASSERT_EQ(::truncate((dir / "in").c_str(), 4096), 0);
+        COutputFile out;
+        ASSERT_TRUE(out.Create(dir.Path(), "in", ExampleTime()));
+        BlockResult r = CopyFileBlocks(in, out.Fd(), buffer, ui);
+        EXPECT_EQ(r.outcome, BlockResult::Outcome::ReadFailed);
+        EXPECT_EQ(r.moved, 4096u);
+        out.Discard();
+        EXPECT_FALSE(std::filesystem::exists(out.Path()));
+    }
+}
+
+TEST(FolderOutputCopy, InputThatIsNotAFileIsRefused) {
+    TempDir dir;
+    CInputFile in;
+    EXPECT_FALSE(in.Open(dir.Path()));
+    EXPECT_FALSE(in.Open(dir / "missing"));
+    EXPECT_EQ(FileLengthOf(dir / "missing"), -1);
+    WriteBytes(dir / "five", "12345");
+    EXPECT_EQ(FileLengthOf(dir / "five"), 5);
+    EXPECT_EQ(FileNameOfPath("/home/anna/docs/a.pdf"), "a.pdf");
+    EXPECT_EQ(FileNameOfPath("a.pdf"), "a.pdf");
+}
+
+}  // namespace
+}  // namespace quillon

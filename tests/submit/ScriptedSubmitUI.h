@@ -1,0 +1,59 @@
+// A submission UI for tests: answers from a script, records what the person would see, and
+// presses Cancel or Abort at a chosen moment.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/submit/SubmitUI.h"
+
+namespace quillon::test {
+
+class ScriptedSubmitUI : public ISubmitUI {
+public:
+    std::deque<Answer> answers;    // given in order; Cancel when none is left
+    int abortAfterBlocks = -1;     // presses Abort when this many blocks have gone
+    int cancelAfterFiles = -1;     // presses Cancel during this file (1 = first)
+    bool notProcessedBox = false;  // the check box state the window returns
+
+    std::vector<std::string> log;  // questions, messages, files, ranges
+    std::vector<std::string> notProcessed;
+    int blocks = 0;
+    int pumps = 0;
+
+    Answer Ask(const std::string& text) override {
+        log.push_back("ask: " + text);
+        if (answers.empty()) return Answer::Cancel;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void ShowMessage(const std::string& text, const std::string& caption, MessageIcon) override {
+        log.push_back("message: " + text + (caption.empty() ? "" : " | " + caption));
+    }
+    void NextFile(const std::string& fileName) override {
+        log.push_back("file: " + fileName);
+        if (cancelAfterFiles > 0 && --cancelAfterFiles == 0) RequestCancel();
+    }
+    void SetFileRange(std::int64_t blockCount) override {
+        log.push_back("range: " + std::to_string(blockCount));
+    }
+    void NextBlock() override {
+        if (++blocks == abortAfterBlocks) RequestAbort();
+    }
+    void PumpMessages() override { ++pumps; }
+    bool ShowNotProcessed(const std::vector<std::string>& list, bool) override {
+        notProcessed = list;
+        return notProcessedBox;
+    }
+
+protected:
+    void OnShowProgress(int fileCount) override {
+        log.push_back("progress: " + std::to_string(fileCount));
+    }
+    void OnHideProgress() override { log.push_back("progress closed"); }
+};
+
+}  // namespace quillon::test

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/submit/NotProcessed.h"
+#include "core/submit/SnifferPlugin.h"
+#include "submit/Peers.h"
+
+namespace quillon {
+namespace {
+
+using test::TempDir;
+using test::WriteBytes;
+
+const std::string kSniffers = std::string(QUILLON_BIN_DIR) + "/Sniffers";
+
+// A signature as the model description gives it: 16-bit big-endian length, then the bytes.
+std::vector<unsigned char> Signature(const std::string& bytes) {
+    std::vector<unsigned char> s{static_cast<unsigned char>(bytes.size() >> 8),
+                                 static_cast<unsigned char>(bytes.size() & 0xFF)};
+    s.insert(s.end(), bytes.begin(), bytes.end());
+    return s;
+}
+
+TEST(SnifferPlugin, SignaturePluginAcceptsFilesThatBeginWithASignature) {
+    CSnifferPlugin plugin;
+    std::string reason;
+    ASSERT_EQ(plugin.Load(kSniffers, "signature.so", &reason), CSnifferPlugin::LoadResult::Loaded)
+        << reason;
+    TempDir dir;
+    WriteBytes(dir / "a.pdf", "%PDF-1.7\n...");
+    WriteBytes(dir / "b.tif", std::string("II*\0rest", 8));
+    WriteBytes(dir / "c.txt", "hello");
+    WriteBytes(dir / "short", "%P");
+
+    const auto pdfAndTiff = CSnifferPlugin::Flatten(std::vector<std::vector<unsigned char>>{
+        Signature("%PDF"), Signature(std::string("II*\0", 4))});
+    std::vector<unsigned char> damaged = Signature("%PDF");
+    damaged[1] = 200;  // longer than what follows
+
+    struct Case {
+        std::string file;
+        std::vector<unsigned char> signatures;
+        bool accepted;
+    } cases[] = {
+        {"a.pdf", pdfAndTiff, true},    {"b.tif", pdfAndTiff, true},
+        {"c.txt", pdfAndTiff, false},   {"short", pdfAndTiff, false},
+        {"missing", pdfAndTiff, false}, {"a.pdf", {}, false},  // no signature: nothing matches
+        {"c.txt", Signature(""), true},  // an empty signature matches every file
+        {"a.pdf", damaged, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plugin.Sniff(dir / c.file, c.signatures) != 0, c.accepted) << c.file;
+}
+
+TEST(SnifferPlugin, OnlyPlainFileNamesInsideTheSniffersFolderAreLoaded) {
+    for (const char* bad : {"", ".", "..", "../Sniffers/signature.so", "/tmp/x.so", "a/b.so"})
+        EXPECT_FALSE(CSnifferPlugin::IsPlainFileName(bad)) << bad;
+    EXPECT_TRUE(CSnifferPlugin::IsPlainFileName("signature.so"));
+    EXPECT_TRUE(CSnifferPlugin::IsPlainFileName("a..b.so"));
+
+    CSnifferPlugin plugin;
+    // The library exists, but the name leaves the folder.
+    EXPECT_EQ(plugin.Load(kSniffers, "../Sniffers/signature.so"),
+              CSnifferPlugin::LoadResult::NotLoadable);
+    EXPECT_EQ(plugin.Load(kSniffers, "missing.so"), CSnifferPlugin::LoadResult::NotLoadable);
+    EXPECT_FALSE(plugin.IsLoaded());
+}
+
+TEST(SnifferPlugin, LibraryWithoutSniffIsReportedWithItsName) {
+    CSnifferPlugin plugin;
+    EXPECT_EQ(plugin.Load(QUILLON_BIN_DIR, "libarmat.so"),
+              CSnifferPlugin::LoadResult::NoEntryPoint);
+    EXPECT_FALSE(plugin.IsLoaded());
+    EXPECT_EQ(CSnifferPlugin::EntryPointMissingMessage("pdf.so"),
+              "SniffEntry point cannot be found in library pdf.so!");
+}
+
+TEST(NotProcessedList, PathsThenBlankElementThenSummary) {
+    const std::vector<std::string> list =
+        MakeNotProcessedList({"/a/1.pdf", "/a/2.pdf", "/a/3.pdf"});
+    EXPECT_EQ(list, (std::vector<std::string>{"/a/1.pdf", "/a/2.pdf", "/a/3.pdf", "\r\n",
+                                              "Files not processed :  3"}));
+    EXPECT_EQ(NotProcessedText(list),
+              "/a/1.pdf\r\n/a/2.pdf\r\n/a/3.pdf\r\n\r\n\r\nFiles not processed :  3\r\n");
+}
+
+}  // namespace
+}  // namespace quillon
