@@ -152,8 +152,12 @@ bool RuleSet::Holds(Condition& c, FieldStore& store) {
 }
 
 bool RuleSet::PathHolds(FieldStore& store) {
-    for (std::uint32_t i : path_) {
-        if (!Holds(conditions_[i], store)) return false;
+    for (PathEntry& entry : path_) {
+        if (entry.generation != generation_) {
+            entry.holds = Holds(conditions_[entry.condition], store);
+            entry.generation = generation_;
+        }
+        if (!entry.holds) return false;
     }
     return true;
 }
@@ -179,6 +183,7 @@ bool RuleSet::HandleActions(Condition& c, FieldStore& store,
             continue;
         }
         store.Put(*f, 0, a.value);
+        ++generation_;
         if (trace) trace("Action Executed : " + a.name + "\n");
         history_.push_back(&a);
         executed = true;
@@ -189,6 +194,7 @@ bool RuleSet::HandleActions(Condition& c, FieldStore& store,
 void RuleSet::Run(FieldStore& store, const std::function<void(std::string_view)>& trace) {
     path_.clear();
     history_.clear();
+    ++generation_;
     struct Step {
         std::uint32_t condition;
         std::size_t nextChild;
@@ -201,7 +207,7 @@ void RuleSet::Run(FieldStore& store, const std::function<void(std::string_view)>
             // A condition that does not hold is popped at once: its children's paths
             // include it, so none of them can hold either.
             auto enter = [&](std::uint32_t i) {
-                path_.push_back(i);
+                path_.push_back({i, generation_ - 1, false});
                 if (PathHolds(store)) {
                     executed = HandleActions(conditions_[i], store, trace) || executed;
                     stack.push_back({i, 0});

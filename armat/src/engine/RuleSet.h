@@ -52,7 +52,15 @@ private:
 
     std::vector<Condition> conditions_;
     std::vector<std::uint32_t> roots_;
-    std::vector<std::uint32_t> path_;     // ConditionPath during Run
+    // ConditionPath during Run, with each condition's last result. A result is reused while
+    // no action has written the record since it was taken.
+    struct PathEntry {
+        std::uint32_t condition;
+        std::uint64_t generation;
+        bool holds;
+    };
+    std::vector<PathEntry> path_;
+    std::uint64_t generation_ = 0;
     std::vector<const Action*> history_;  // ActionHistory during Run
 };
 

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/FieldTable.h"
+
+namespace armat {
+namespace {
+
+std::vector<std::string> Keys(const std::vector<const FieldTable::Entry*>& entries) {
+    std::vector<std::string> keys;
+    for (const auto* e : entries)
+        keys.push_back(e->key);
+    return keys;
+}
+
+TEST(FieldTable, HashTakesBytesAsSigned) {
+    EXPECT_EQ(FieldTable::Hash(""), 0u);
+    EXPECT_EQ(FieldTable::Hash("X"), 88u);
+    EXPECT_EQ(FieldTable::Hash("Name"), 2912417u);
+    // "Größe" in UTF-8: the bytes above 0x7F count as negative.
+    EXPECT_EQ(FieldTable::Hash("Gr\xC3\xB6\xC3\x9F"
+                               "e"),
+              1591310041u);
+}
+
+TEST(FieldTable, IterationIsByBucketThenNewestFirst) {
+    // Aab and Hja share bucket 2813; Aac lies in 2814, X in 88.
+    FieldTable t;
+    t.Store("Aac", {});
+    t.Store("Aab", {});
+    t.Store("X", {});
+    t.Store("Hja", {});
+    EXPECT_EQ(Keys(t.Ordered()), (std::vector<std::string>{"X", "Hja", "Aab", "Aac"}));
+    FieldDescriptor replaced;
+    replaced.offset = 9;
+    t.Store("Aab", replaced);  // in place: the order stays
+    EXPECT_EQ(Keys(t.Ordered()), (std::vector<std::string>{"X", "Hja", "Aab", "Aac"}));
+    EXPECT_EQ(t.Find("Aab")->offset, 9u);
+    EXPECT_EQ(t.Size(), 4u);
+    EXPECT_EQ(t.Find("aab"), nullptr);
+}
+
+TEST(FieldTable, ContainingFollowsIterationOrderAndSeesNewKeys) {
+    FieldTable t;
+    t.Store("S.Aab", {});
+    t.Store("TS.X", {});
+    t.Store("S", {});
+    EXPECT_EQ(t.Containing("S.").size(), 2u);
+    t.Store("Other.S.Y", {});
+    const auto keys = Keys(t.Containing("S."));
+    EXPECT_EQ(keys.size(), 3u);
+    std::vector<std::string> expected;
+    for (const auto* e : t.Ordered()) {
+        if (e->key.find("S.") != std::string::npos) expected.push_back(e->key);
+    }
+    EXPECT_EQ(keys, expected);
+    t.Clear();
+    EXPECT_TRUE(t.Containing("S.").empty());
+    EXPECT_TRUE(t.Ordered().empty());
+}
+
+}  // namespace
+}  // namespace armat
