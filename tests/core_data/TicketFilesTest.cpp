@@ -1,0 +1,197 @@
+// Tickets through the component, created by class id from this build.
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include "DataTestSupport.h"
+#include "armat/Text.h"
+#include "core/platform/AtomicFileWriter.h"
+#include "core/tickets/ModelBinding.h"
+#include "core/tickets/TicketFiles.h"
+
+namespace quillon::test {
+namespace {
+
+const fs::path kNimbar = kShippedModels / "Nimbar 9.xml";
+
+class TicketFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterBuiltComponent();
+        folders_.userFolder = dir_.path();
+        folders_.ticketRoot = dir_ / "JobTickets";
+        folders_.modelsFolder = kShippedModels;
+        fs::create_directories(folders_.ticketRoot);
+    }
+
+    void Attach(const std::string& version = "3.0") {
+        ASSERT_TRUE(binding_.AttachModel(kNimbar, version, &ticket_, rec_.sink()))
+            << (rec_.messages.empty() ? "" : rec_.messages[0].second);
+    }
+
+    void Set(const char* field, const char* value) {
+        ASSERT_EQ(binding_.Component()->put_FieldValue(
+                      armat::Bstr(field), 0, armat::Variant::Str(armat::Utf8ToUtf16(value))),
+                  armat::S_OK);
+    }
+
+    std::string FileText() { return ReadBytes(ticketFolder_ / (ticket_.name + ".jt2")); }
+
+    TempDir dir_;
+    Folders folders_;
+    ModelBinding binding_;
+    CJobTicket ticket_;
+    RecordingSink rec_;
+    fs::path ticketFolder_;
+};
+
+TEST_F(TicketFiles, AttachModelLaysOutTheRecordWithDefaults) {
+    int attached = 0;
+    binding_.onAttached = [&] { ++attached; };
+    Attach();
+    EXPECT_EQ(attached, 1);
+    EXPECT_GT(binding_.RecordSize(), 0);
+    EXPECT_EQ(ticket_.data, binding_.RecordBuffer());
+    EXPECT_EQ(ticket_.dataSize, binding_.RecordSize());
+    EXPECT_EQ(binding_.Sniffers().Entries().size(), 2u);
+    const auto text = TicketFileText(ticket_, binding_.Component(), rec_.sink());
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->starts_with("Name=noname\nDescription=\nModel=Nimbar 9\nVersion=3.0\n"))
+        << text->substr(0, 80);
+    EXPECT_NE(text->find("\nJTCopies=1\n"), std::string::npos);
+    EXPECT_NE(text->find("\nMediaTray.Size[3]=A4\n"), std::string::npos);
+
+    binding_.DetachModel(&ticket_);
+    EXPECT_EQ(ticket_.data, nullptr);
+    EXPECT_EQ(binding_.Component(), nullptr);
+    EXPECT_TRUE(binding_.Sniffers().Entries().empty());
+    EXPECT_TRUE(rec_.messages.empty());
+}
+
+TEST_F(TicketFiles, AttachModelFailures) {
+    EXPECT_FALSE(binding_.AttachModel(kNimbar, "9.0", &ticket_, rec_.sink()));
+    EXPECT_TRUE(rec_.messages.empty());  // a version without a record is silent
+    EXPECT_EQ(binding_.RecordBuffer(), nullptr);
+    EXPECT_EQ(ticket_.data, nullptr);
+
+    EXPECT_FALSE(binding_.AttachModel(dir_ / "missing.xml", "3.0", &ticket_, rec_.sink()));
+    ASSERT_EQ(rec_.messages.size(), 1u);
+    EXPECT_NE(rec_.messages[0].second.find("missing.xml"), std::string::npos);
+    EXPECT_EQ(binding_.Component(), nullptr);
+}
+
+TEST_F(TicketFiles, ActivationFailureShowsItsMessage) {
+    const std::string registry = std::getenv("ARMAT_REGISTRY");
+    WriteBytes(dir_ / "registry", "[CLSID\\" + armat::GuidToString(armat::CLSID_Armature) +
+                                      "\\InprocServer32]\n@=" + (dir_ / "none.so").string() + "\n");
+    ::setenv("ARMAT_REGISTRY", (dir_ / "registry").c_str(), 1);
+    const bool attached = binding_.AttachModel(kNimbar, "3.0", &ticket_, rec_.sink());
+    ::setenv("ARMAT_REGISTRY", registry.c_str(), 1);
+    EXPECT_FALSE(attached);
+    ASSERT_EQ(rec_.messages.size(), 1u);
+    EXPECT_EQ(rec_.messages[0].second, "Error while creating Armat Instance !");
+}
+
+TEST_F(TicketFiles, SaveWritesHeaderThenRecordAndReplacesTheFile) {
+    Attach();
+    ticket_.name = "A4 duplex";
+    ticket_.model = "M1";
+    Set("JTCopies", "3");
+    int commits = 0, cleared = 0;
+    const TicketEditorHooks hooks{[&] { ++commits; }, nullptr, [&] { ++cleared; }};
+    ASSERT_TRUE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, hooks, rec_.sink()));
+    EXPECT_EQ(ticketFolder_, folders_.ticketRoot / "M1");
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(cleared, 1);
+    std::string text = FileText();
+    EXPECT_TRUE(text.starts_with("Name=A4 duplex\nDescription=\nModel=M1\nVersion=3.0\n"))
+        << text.substr(0, 80);
+    EXPECT_NE(text.find("\nJTCopies=3\n"), std::string::npos);
+
+    ASSERT_TRUE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, hooks, rec_.sink()));
+    text = FileText();
+    EXPECT_EQ(text.find("Name="), 0u);
+    EXPECT_EQ(text.find("\nName="), std::string::npos);  // one header
+    EXPECT_EQ(std::distance(fs::directory_iterator(ticketFolder_), fs::directory_iterator()), 1);
+    EXPECT_TRUE(rec_.messages.empty());
+}
+
+TEST_F(TicketFiles, LoadTicketReadsHeaderAndValuesOverTheRecord) {
+    Attach();
+    ticket_.name = "Proof";
+    ticket_.description = "one copy";
+    Set("JTCopies", "7");
+    Set("JTJobName", "Annual report");
+    ASSERT_TRUE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec_.sink()));
+    // Back to the defaults, then the ticket's values again; the header gives the name.
+    ASSERT_EQ(binding_.Component()->GetDefaultData(binding_.RecordBuffer()), armat::S_OK);
+    fs::rename(ticketFolder_ / "Proof.jt2", ticketFolder_ / "Renamed.jt2");
+    CJobTicket loaded;
+    int refreshed = 0;
+    const TicketEditorHooks hooks{nullptr, [&] { ++refreshed; }, nullptr};
+    ASSERT_TRUE(LoadTicket("Renamed", loaded, binding_, ticketFolder_, hooks, rec_.sink()));
+    EXPECT_EQ(loaded.name, "Proof");
+    EXPECT_EQ(loaded.description, "one copy");
+    EXPECT_EQ(loaded.data, binding_.RecordBuffer());
+    EXPECT_EQ(refreshed, 1);
+    const auto text = TicketFileText(loaded, binding_.Component(), rec_.sink());
+    EXPECT_NE(text->find("\nJTCopies=7\n"), std::string::npos);
+    EXPECT_NE(text->find("\nJTJobName=Annual report\n"), std::string::npos);
+
+    CJobTicket untouched;
+    EXPECT_FALSE(LoadTicket("Absent", untouched, binding_, ticketFolder_, hooks, rec_.sink()));
+    EXPECT_EQ(untouched.name, "noname");
+    EXPECT_FALSE(LoadTicket("", untouched, binding_, ticketFolder_, hooks, rec_.sink()));
+    // A file whose header has no name is not a ticket.
+    WriteBytes(ticketFolder_ / "NoName.jt2", "Description=x\n");
+    CJobTicket nameless{"", "", "", "", 0, nullptr};
+    EXPECT_FALSE(LoadTicket("NoName", nameless, binding_, ticketFolder_, hooks, rec_.sink()));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(rec_.messages.empty());
+}
+
+TEST_F(TicketFiles, FailedSaveKeepsTheEarlierTicketWhole) {
+    Attach();
+    ticket_.name = "Keep";
+    ASSERT_TRUE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec_.sink()));
+    const std::string earlier = FileText();
+    ticket_.description = "changed";
+    for (std::size_t n : {std::size_t{0}, std::size_t{10}}) {
+        RecordingSink rec;
+        {
+            ScopedWriteFault fault(n, ENOSPC);
+            EXPECT_FALSE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec.sink()));
+        }
+        EXPECT_EQ(FileText(), earlier);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_NE(rec.messages[0].second.find("Keep.jt2"), std::string::npos);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(ticketFolder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(TicketFiles, NamesThatLeaveTheFolderAreRefused) {
+    Attach();
+    for (const char* model : {"..", "a/b", ""}) {
+        ticket_.name = "T";
+        ticket_.model = model;
+        RecordingSink rec;
+        EXPECT_FALSE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec.sink()))
+            << model;
+        EXPECT_EQ(rec.messages.size(), 1u) << model;
+    }
+    ticket_.model = "M";
+    for (const char* name : {"..", ".", "x/y"}) {
+        ticket_.name = name;
+        RecordingSink rec;
+        EXPECT_FALSE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec.sink()))
+            << name;
+        EXPECT_EQ(rec.messages.size(), 1u) << name;
+        CJobTicket t;
+        EXPECT_FALSE(LoadTicket(name, t, binding_, folders_.ticketRoot, {}, rec.sink()));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "T.jt2"));
+    EXPECT_FALSE(fs::exists(dir_ / "JobTickets" / "T.jt2"));
+}
+
+}  // namespace
+}  // namespace quillon::test
