@@ -209,3 +209,21 @@ TEST(Dispatch, NamesMapToTheContractIds) {
 
 }  // namespace
 }  // namespace frame_test
+
+namespace frame_test {
+namespace {
+
+TEST(ErrorTexts, GoToStderrWithTheComponentsPrefix) {
+    ComPtr<IArmature> arm = Library::Get().Create();
+    TempDir dir;
+    ASSERT_EQ(arm->AttachCF(Bstr((dir.Path() / "missing.xml").string())), S_OK);
+    ::testing::internal::CaptureStderr();
+    const HRESULT hr = arm->AttachItems(Bstr("/JTDescription"), Bstr(""));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_EQ(err.rfind("Armat: ", 0), 0u) << err;
+    EXPECT_EQ(err.back(), '\n');
+}
+
+}  // namespace
+}  // namespace frame_test
