@@ -85,5 +85,30 @@ TEST_F(Activation, ReportsWhyNothingCouldBeCreated) {
     EXPECT_EQ(quillon::CreateInstance(CLSID_Armature, IID_IArmature, nowhere), E_POINTER);
 }
 
+TEST_F(Activation, UnloadsOnlyLibrariesWithNothingAlive) {
+    // A copy of its own, so that no other handle keeps it loaded.
+    const fs::path copy = dir_.Path() / "libarmat-copy.so";
+    fs::copy_file(kLibraryPath, copy);
+    RegisterAt(CLSID_Armature, copy.string());
+    auto loaded = [&] {
+        void* h = dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (h) dlclose(h);
+        return h != nullptr;
+    };
+    ComPtr<IArmature> arm;
+    ASSERT_EQ(Create(CLSID_Armature, &arm), S_OK);
+    ASSERT_TRUE(loaded());
+    quillon::FreeUnusedLibraries();
+    ASSERT_TRUE(loaded());
+    std::int32_t size = -1;
+    EXPECT_EQ(arm->GetSize(&size), S_OK);  // still callable
+    arm.Reset();
+    quillon::FreeUnusedLibraries();
+    EXPECT_FALSE(loaded());
+    // It comes back on the next request.
+    ASSERT_EQ(Create(CLSID_Armature, &arm), S_OK);
+    EXPECT_TRUE(loaded());
+}
+
 }  // namespace
 }  // namespace frame_test
