@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/sendfile.h>
@@ -126,8 +125,6 @@ NetResult CSocket::Connect(const std::string& dottedAddress, std::uint16_t port)
 
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return Fail(NetResult::SystemError(errno));
-    int one = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
         return NetResult::Success();
@@ -167,39 +164,37 @@ NetResult CSocket::SendAll(const void* data, std::size_t size) {
 
 namespace {
 
-// sendfile raises SIGPIPE when the peer has gone; block it for the call and take a
-// signal that the call itself caused, so the program is not ended.
-class SigPipeGuard {
-public:
-    SigPipeGuard() {
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe, &old_);
-    }
-    ~SigPipeGuard() {
-        if (raised_ && !wasPending_) {
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            timespec zero{0, 0};
-            while (sigtimedwait(&pipe, nullptr, &zero) < 0 && errno == EINTR) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    void Raised() { raised_ = true; }
-
-private:
-    sigset_t old_;
-    bool wasPending_ = false;
-    bool raised_ = false;
-};
+thread_local int tSigPipeBlockDepth = 0;
 
 }  // namespace
+
+CSigPipeBlock::CSigPipeBlock() {
+    if (tSigPipeBlockDepth++ > 0) return;
+    outermost_ = true;
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+}
+
+CSigPipeBlock::~CSigPipeBlock() {
+    --tSigPipeBlockDepth;
+    if (!outermost_) return;
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+        timespec zero{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
 
 NetResult CSocket::SendFromFile(int fd, off_t offset, std::size_t size) {
     if (fd_ < 0) return Fail(NetResult::SystemError(ENOTCONN));
@@ -207,10 +202,9 @@ NetResult CSocket::SendFromFile(int fd, off_t offset, std::size_t size) {
         ssize_t n;
         int error;
         {
-            SigPipeGuard guard;
+            CSigPipeBlock noSignal;
             n = ::sendfile(fd_, fd, &offset, size);
             error = errno;
-            if (n < 0 && error == EPIPE) guard.Raised();
         }
         if (n > 0) {
             size -= static_cast<std::size_t>(n);

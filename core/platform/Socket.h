@@ -3,6 +3,7 @@
 // screen stays alive and an Abort can end the wait. Without an Abort no wait times out.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -38,6 +39,22 @@ std::string SocketErrorText(int code);
 
 // "%hu.%hu.%hu.%hu" of an address whose first octet is the most significant byte.
 std::string FormatIPv4(std::uint32_t address);
+
+// While it lives, SIGPIPE is held back on this thread, and one that a send to a closed
+// connection raised is taken away when it ends, so a vanished printer cannot end the
+// program. sendfile has no flag for this; a transfer of many blocks holds one for all.
+class CSigPipeBlock {
+public:
+    CSigPipeBlock();
+    ~CSigPipeBlock();
+    CSigPipeBlock(const CSigPipeBlock&) = delete;
+    CSigPipeBlock& operator=(const CSigPipeBlock&) = delete;
+
+private:
+    sigset_t old_{};
+    bool wasPending_ = false;
+    bool outermost_ = false;
+};
 
 class CSocket {
 public:

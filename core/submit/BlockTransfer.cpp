@@ -1,6 +1,7 @@
 #include "core/submit/BlockTransfer.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,7 @@ BlockResult RunBlocks(CInputFile& in, ISubmitUI& ui, MoveBlock move) {
 
 BlockResult SendFileBlocks(CInputFile& in, CSocket& out, TransferBuffer& buffer, ISubmitUI& ui,
                            BlockMove move) {
+    CSigPipeBlock noSignal;  // once for the file, not once per block
     return RunBlocks(in, ui, [&](off_t offset, std::size_t size) {
         if (move == BlockMove::Kernel) {
             NetResult sent = out.SendFromFile(in.Fd(), offset, size);
@@ -141,8 +143,10 @@ BlockResult CopyFileBlocks(CInputFile& in, int outFd, TransferBuffer& buffer, IS
     bool inKernel = true;
     return RunBlocks(in, ui, [&](off_t offset, std::size_t size) {
         while (inKernel && size > 0) {
-            loff_t from = offset;
-            ssize_t n = ::copy_file_range(in.Fd(), &from, outFd, nullptr, size, 0);
+            // sendfile between files moved 4096-byte blocks faster than copy_file_range
+            // here; it writes at the output's own offset, after the header.
+            off_t from = offset;
+            ssize_t n = ::sendfile(outFd, in.Fd(), &from, size);
             if (n > 0) {
                 offset += n;
                 size -= static_cast<std::size_t>(n);

@@ -64,8 +64,8 @@ enum class BlockMove { Kernel, Buffer };
 BlockResult SendFileBlocks(CInputFile& in, CSocket& out, TransferBuffer& buffer, ISubmitUI& ui,
                            BlockMove move = BlockMove::Kernel);
 
-// Copies the file's Length() bytes to the end of an open file, block by block inside the
-// kernel where the file systems allow it, through the buffer otherwise.
+// Copies the file's Length() bytes to an open file at its current offset, block by block
+// inside the kernel where the file systems allow it, through the buffer otherwise.
 BlockResult CopyFileBlocks(CInputFile& in, int outFd, TransferBuffer& buffer, ISubmitUI& ui);
 
 // Writes all of data to a file descriptor; the failure's errno, or 0.

@@ -1,0 +1,277 @@
+// Transfer speed of the raw TCP and folder transports.
+//
+// Without arguments (or with Google Benchmark flags) it runs benchmarks that time our block
+// transfer against a baseline in the same iteration (one sendfile or copy_file_range over
+// the whole file) and report the ratio. With a command it performs one transfer, for
+// bench/transfer.sh to time against other tools:
+//
+//   bench_transfer raw FILE HOST PORT [kernel|buffer]   our raw TCP sender
+//   bench_transfer sendfile FILE HOST PORT              whole-file sendfile, the floor
+//   bench_transfer folder FILE OUTDIR                   our output-folder copy
+//   bench_transfer lpr FILE HOST PORT QUEUE             one LPR job
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/platform/Socket.h"
+#include "core/submit/BlockTransfer.h"
+#include "core/submit/FolderOutput.h"
+#include "core/submit/LprClient.h"
+#include "core/submit/SubmitUI.h"
+
+namespace {
+
+using namespace quillon;
+
+class QuietUI : public ISubmitUI {
+public:
+    Answer Ask(const std::string&) override { return Answer::No; }
+    void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
+    void NextFile(const std::string&) override {}
+    void SetFileRange(std::int64_t) override {}
+    void NextBlock() override {}
+    void PumpMessages() override {}
+    bool ShowNotProcessed(const std::vector<std::string>&, bool) override { return false; }
+
+protected:
+    void OnShowProgress(int) override {}
+    void OnHideProgress() override {}
+};
+
+int Fail(const std::string& what, const NetResult& r) {
+    std::fprintf(stderr, "%s: %s (code %d)\n", what.c_str(), r.message.c_str(), r.code);
+    return 1;
+}
+
+// Ends the sending side and waits until the peer has taken everything and closed.
+void DrainUntilClosed(CSocket& socket) {
+    socket.ShutdownSend();
+    char scrap[4096];
+    std::size_t got = 0;
+    while (socket.ReceiveSome(scrap, sizeof scrap, got)) {
+    }
+}
+
+int SendRaw(const std::string& path, const std::string& host, int port, BlockMove move) {
+    CSocket socket;
+    if (NetResult r = socket.Connect(host, static_cast<std::uint16_t>(port)); !r)
+        return Fail("connect", r);
+    CInputFile in;
+    if (NetResult r = in.Open(path); !r) return Fail(path, r);
+    TransferBuffer buffer;
+    QuietUI ui;
+    BlockResult sent = SendFileBlocks(in, socket, buffer, ui, move);
+    if (!sent.Done()) return Fail("send", sent.error);
+    DrainUntilClosed(socket);
+    return 0;
+}
+
+int ConnectBlocking(const std::string& host, int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, host.c_str(), &to.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The floor: one blocking socket, sendfile over the whole file.
+int SendWholeFile(const std::string& path, const std::string& host, int port) {
+    int fd = ConnectBlocking(host, port);
+    int in = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0 || in < 0) return 1;
+    off_t offset = 0;
+    off_t size = ::lseek(in, 0, SEEK_END);
+    while (offset < size)
+        if (::sendfile(fd, in, &offset, static_cast<std::size_t>(size - offset)) <= 0) return 1;
+    ::shutdown(fd, SHUT_WR);
+    char scrap[4096];
+    while (::read(fd, scrap, sizeof scrap) > 0) {
+    }
+    ::close(in);
+    ::close(fd);
+    return 0;
+}
+
+int CopyToFolder(const std::string& path, const std::string& folder) {
+    CInputFile in;
+    if (NetResult r = in.Open(path); !r) return Fail(path, r);
+    COutputFile out;
+    if (NetResult r = out.Create(folder, FileNameOfPath(path), std::time(nullptr)); !r)
+        return Fail(out.Path(), r);
+    TransferBuffer buffer;
+    QuietUI ui;
+    BlockResult copied = CopyFileBlocks(in, out.Fd(), buffer, ui);
+    if (!copied.Done()) return Fail("copy", copied.error);
+    if (NetResult r = out.Close(); !r) return Fail(out.Path(), r);
+    return 0;
+}
+
+int SendLpr(const std::string& path, const std::string& host, int port, const std::string& queue) {
+    CSocket socket;
+    if (NetResult r = socket.Connect(host, static_cast<std::uint16_t>(port)); !r)
+        return Fail("connect", r);
+    CInputFile in;
+    if (NetResult r = in.Open(path); !r) return Fail(path, r);
+    if (NetResult r = LprStartJob(socket, MakeLprJob(0, in.Length(), queue, FileNameOfPath(path)));
+        !r)
+        return Fail("job", r);
+    TransferBuffer buffer;
+    QuietUI ui;
+    BlockResult sent = SendFileBlocks(in, socket, buffer, ui);
+    if (!sent.Done()) return Fail("send", sent.error);
+    if (NetResult r = LprFinishJob(socket); !r) return Fail("finish", r);
+    return 0;
+}
+
+// A loopback sink that reads every connection to its end, on a thread of its own.
+class Sink {
+public:
+    Sink() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 16);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            std::vector<char> buffer(1 << 18);
+            for (;;) {
+                int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0) return;
+                while (::read(c, buffer.data(), buffer.size()) > 0) {
+                }
+                ::close(c);
+            }
+        });
+    }
+    ~Sink() {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    int Port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+std::string BenchFile(std::int64_t size) {
+    std::string path = "/tmp/quillon-bench-" + std::to_string(size) + ".bin";
+    if (!std::filesystem::exists(path) ||
+        std::filesystem::file_size(path) != static_cast<std::uintmax_t>(size)) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::vector<char> block(1 << 20);
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>(i * 131);
+        for (std::int64_t left = size; left > 0; left -= static_cast<std::int64_t>(block.size()))
+            std::fwrite(block.data(), 1,
+                        static_cast<std::size_t>(std::min<std::int64_t>(left, block.size())), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration times the baseline and ours back to back; the ratio is ours / baseline.
+void ReportPair(benchmark::State& state, double ours, double baseline, std::int64_t size) {
+    state.counters["ours_MiBps"] = benchmark::Counter(
+        static_cast<double>(size) / (1 << 20) * static_cast<double>(state.iterations()) / ours);
+    state.counters["baseline_MiBps"] = benchmark::Counter(
+        static_cast<double>(size) / (1 << 20) * static_cast<double>(state.iterations()) / baseline);
+    state.counters["ratio_time_vs_baseline"] = ours / baseline;
+}
+
+void BM_RawTcp(benchmark::State& state, BlockMove move) {
+    const std::int64_t size = state.range(0);
+    const std::string path = BenchFile(size);
+    Sink sink;
+    double ours = 0, baseline = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        SendWholeFile(path, "127.0.0.1", sink.Port());
+        baseline += Seconds(t0);
+        auto t1 = std::chrono::steady_clock::now();
+        SendRaw(path, "127.0.0.1", sink.Port(), move);
+        double t = Seconds(t1);
+        ours += t;
+        state.SetIterationTime(t);
+    }
+    ReportPair(state, ours, baseline, size);
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_FolderCopy(benchmark::State& state) {
+    const std::int64_t size = state.range(0);
+    const std::string path = BenchFile(size);
+    const std::string out = "/tmp/quillon-bench-out";
+    double ours = 0, baseline = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        auto t0 = std::chrono::steady_clock::now();
+        std::filesystem::copy_file(path, out + "/baseline.bin");
+        baseline += Seconds(t0);
+        auto t1 = std::chrono::steady_clock::now();
+        CopyToFolder(path, out);
+        double t = Seconds(t1);
+        ours += t;
+        state.SetIterationTime(t);
+    }
+    std::filesystem::remove_all(out);
+    ReportPair(state, ours, baseline, size);
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+BENCHMARK_CAPTURE(BM_RawTcp, kernel, BlockMove::Kernel)->Arg(64 << 20)->UseManualTime();
+BENCHMARK_CAPTURE(BM_RawTcp, buffer, BlockMove::Buffer)->Arg(64 << 20)->UseManualTime();
+BENCHMARK(BM_FolderCopy)->Arg(64 << 20)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "raw" && argc >= 5)
+        return SendRaw(argv[2], argv[3], std::atoi(argv[4]),
+                       argc > 5 && std::strcmp(argv[5], "buffer") == 0 ? BlockMove::Buffer
+                                                                       : BlockMove::Kernel);
+    if (command == "sendfile" && argc >= 5)
+        return SendWholeFile(argv[2], argv[3], std::atoi(argv[4]));
+    if (command == "folder" && argc >= 4) return CopyToFolder(argv[2], argv[3]);
+    if (command == "lpr" && argc >= 6)
+        return SendLpr(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+    if (!command.empty() && command[0] != '-') {
+        std::fprintf(stderr, "usage: see the top of bench/transfer.cpp\n");
+        return 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
