@@ -119,6 +119,50 @@ bool IsLess(const Variant& a, const Variant& b) {
     return Compare(a, b) < 0;
 }
 
+namespace {
+
+// Values that a swap writes back unchanged: numbers, and texts that hold no replaced
+// characters (those could come back shorter when the element is full).
+bool SurvivesSwap(const Variant& v) {
+    switch (v.vt) {
+        case VT_I2:
+        case VT_I4:
+        case VT_UI1:
+            return true;
+        case VT_BSTR:
+            return v.bstrVal.find(u'\uFFFD') == std::u16string::npos;
+        default:
+            return false;
+    }
+}
+
+HRESULT SortByExchanges(IArmature* component, BSTR s, BSTR f, std::int32_t n, bool ascending) {
+    HRESULT hr = S_OK;
+    Variant a, b;
+    for (std::int32_t i = 0; i + 1 < n; ++i) {
+        for (std::int32_t j = i + 1; j < n; ++j) {
+            if (FAILED(hr = component->get_FieldValue(f, static_cast<std::uint16_t>(i), &a)) ||
+                FAILED(hr = component->get_FieldValue(f, static_cast<std::uint16_t>(j), &b)))
+                return hr;
+            const int c = Compare(a, b);
+            if (ascending ? c <= 0 : c >= 0) continue;
+            if (FAILED(hr = component->SwapRows(s, i, j))) return hr;
+        }
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT SortRowsByExchanges(IArmature* component, std::string_view structure,
+                            std::string_view field, bool ascending) {
+    const Bstr s(structure), f(field);
+    std::int32_t rows = 0;
+    const HRESULT hr = component->GetFieldCount(s, &rows);
+    if (FAILED(hr)) return hr;
+    return SortByExchanges(component, s, f, std::clamp<std::int32_t>(rows, 0, 0x10000), ascending);
+}
+
 HRESULT SortRows(IArmature* component, std::string_view structure, std::string_view field,
                  bool ascending) {
     const Bstr s(structure), f(field);
@@ -129,38 +173,40 @@ HRESULT SortRows(IArmature* component, std::string_view structure, std::string_v
     // Rows are addressed with 16-bit indexes.
     const std::int32_t n = std::clamp<std::int32_t>(rows, 0, 0x10000);
     if (n < 2) return S_OK;
+    // With fewer elements than rows, indexes share the field's last element and only the
+    // exchanges themselves tell what the field holds afterwards.
+    if (fieldRows < n) return SortByExchanges(component, s, f, n, ascending);
 
-    auto read = [&](std::int32_t row, SortKey* key) {
+    std::vector<SortKey> keys(n);
+    for (std::int32_t k = 0; k < n; ++k) {
         Variant v;
-        const HRESULT r = component->get_FieldValue(f, static_cast<std::uint16_t>(row), &v);
-        *key = MakeKey(std::move(v));
-        return r;
-    };
-    // When the field has an element for every row, a swap changes only the two rows it
-    // names, so the values can be kept and read again only after a swap. Otherwise indexes
-    // share the field's last element and every pair is read afresh.
-    const bool cached = fieldRows >= n;
-    std::vector<SortKey> keys(cached ? n : 0);
-    for (std::int32_t k = 0; cached && k < n; ++k)
-        if (FAILED(hr = read(k, &keys[k]))) return hr;
+        if (FAILED(hr = component->get_FieldValue(f, static_cast<std::uint16_t>(k), &v))) return hr;
+        if (!SurvivesSwap(v)) return SortByExchanges(component, s, f, n, ascending);
+        keys[k] = MakeKey(std::move(v));
+    }
 
-    SortKey a, b;
+    // The exchanges are played on the row numbers alone; the record then receives the
+    // resulting order with at most n - 1 swaps. The order is the same as exchanging rows in
+    // the record at every step, which costs a pass over the structure per exchange.
+    std::vector<std::int32_t> order(n);
+    for (std::int32_t k = 0; k < n; ++k)
+        order[k] = k;
     for (std::int32_t i = 0; i + 1 < n; ++i) {
         for (std::int32_t j = i + 1; j < n; ++j) {
-            const SortKey* x = &a;
-            const SortKey* y = &b;
-            if (cached) {
-                x = &keys[i];
-                y = &keys[j];
-            } else {
-                if (FAILED(hr = read(i, &a)) || FAILED(hr = read(j, &b))) return hr;
-            }
-            const int c = CompareKeys(*x, *y);
-            if (ascending ? c <= 0 : c >= 0) continue;
-            if (FAILED(hr = component->SwapRows(s, i, j))) return hr;
-            if (cached && (FAILED(hr = read(i, &keys[i])) || FAILED(hr = read(j, &keys[j]))))
-                return hr;
+            const int c = CompareKeys(keys[order[i]], keys[order[j]]);
+            if (ascending ? c > 0 : c < 0) std::swap(order[i], order[j]);
         }
+    }
+    std::vector<std::int32_t> at(n), where(n);  // row at each position, position of each row
+    for (std::int32_t k = 0; k < n; ++k)
+        at[k] = where[k] = k;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const std::int32_t from = where[order[k]];
+        if (from == k) continue;
+        if (FAILED(hr = component->SwapRows(s, k, from))) return hr;
+        std::swap(at[k], at[from]);
+        where[at[k]] = k;
+        where[at[from]] = from;
     }
     return S_OK;
 }

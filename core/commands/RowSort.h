@@ -19,4 +19,9 @@ bool IsLess(const armat::Variant& a, const armat::Variant& b);
 armat::HRESULT SortRows(armat::IArmature* component, std::string_view structure,
                         std::string_view field, bool ascending);
 
+// The same sort with every pair read afresh and every exchange made on the record: the
+// reference that SortRows matches, at the cost of a pass over the structure per exchange.
+armat::HRESULT SortRowsByExchanges(armat::IArmature* component, std::string_view structure,
+                                   std::string_view field, bool ascending);
+
 }  // namespace quillon

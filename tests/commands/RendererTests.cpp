@@ -372,3 +372,44 @@ TEST(Renderer, AFailingReadStopsTheCommandWithAnError) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// The sort plays the exchanges on row numbers and moves the rows once; the rows must end in
+// the order that exchanging them in the record at every step gives, ties included.
+TEST(RowSort, SameOrderAsExchangingInTheRecord) {
+    const char* fields =
+        R"(<Structure name="S" count="40">)"
+        R"(<Field name="linemark" xsi:type="ByteField" length="1" defaultValue="1"/>)"
+        R"(<Field name="Id" xsi:type="ShortField" length="2"/>)"
+        R"(<Field name="Text" xsi:type="StringField" length="8"/>)"
+        R"(<Field name="Byte" xsi:type="ByteField" length="1"/>)"
+        R"(<Field name="Long" xsi:type="LongField" length="4"/>)"
+        R"(</Structure>)";
+    std::mt19937 rng(11);
+    const char* words[] = {"apple", "Apple", "b", "B", "banana", "", "Zed", "zed"};
+    for (const char* field : {"S.Text", "S.Byte", "S.Long", "S.Id"}) {
+        for (bool ascending : {true, false}) {
+            test::TestRecord fast(fields), slow(fields);
+            for (std::uint16_t i = 0; i < 40; ++i) {
+                const std::string w = words[rng() % std::size(words)];
+                const auto b = static_cast<std::uint8_t>(rng() % 4 * 70);
+                const auto l = static_cast<std::int32_t>(rng() % 5) - 2;
+                for (test::TestRecord* r : {&fast, &slow}) {
+                    r->Set("S.Id", i, armat::Variant::I2(static_cast<std::int16_t>(i)));
+                    r->SetText("S.Text", i, w);
+                    r->Set("S.Byte", i, armat::Variant::UI1(b));
+                    r->Set("S.Long", i, armat::Variant::I4(l));
+                }
+            }
+            ASSERT_EQ(SortRows(fast.Component(), "S", field, ascending), armat::S_OK);
+            ASSERT_EQ(SortRowsByExchanges(slow.Component(), "S", field, ascending), armat::S_OK);
+            EXPECT_EQ(fast.Bytes(), slow.Bytes())
+                << field << (ascending ? " ascending" : " descending");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillon
