@@ -9,6 +9,8 @@
 //   bench_transfer sendfile FILE HOST PORT              whole-file sendfile, the floor
 //   bench_transfer folder FILE OUTDIR                   our output-folder copy
 //   bench_transfer lpr FILE HOST PORT QUEUE             one LPR job
+//   bench_transfer sink PORT                            reads and drops connections on
+//                                                       127.0.0.1:PORT, one at a time
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -142,29 +144,43 @@ int SendLpr(const std::string& path, const std::string& host, int port, const st
     return 0;
 }
 
+int ListenLoopback(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads every connection to its end and closes it.
+void DrainConnections(int listener) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        int c = ::accept(listener, nullptr, nullptr);
+        if (c < 0) return;
+        while (::read(c, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(c);
+    }
+}
+
 // A loopback sink that reads every connection to its end, on a thread of its own.
 class Sink {
 public:
     Sink() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        fd_ = ListenLoopback(0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 16);
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] {
-            std::vector<char> buffer(1 << 18);
-            for (;;) {
-                int c = ::accept(fd_, nullptr, nullptr);
-                if (c < 0) return;
-                while (::read(c, buffer.data(), buffer.size()) > 0) {
-                }
-                ::close(c);
-            }
-        });
+        thread_ = std::thread([this] { DrainConnections(fd_); });
     }
     ~Sink() {
         ::shutdown(fd_, SHUT_RDWR);
@@ -266,6 +282,12 @@ int main(int argc, char** argv) {
     if (command == "folder" && argc >= 4) return CopyToFolder(argv[2], argv[3]);
     if (command == "lpr" && argc >= 6)
         return SendLpr(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+    if (command == "sink" && argc >= 3) {
+        int listener = ListenLoopback(std::atoi(argv[2]));
+        if (listener < 0) return 1;
+        DrainConnections(listener);
+        return 0;
+    }
     if (!command.empty() && command[0] != '-') {
         std::fprintf(stderr, "usage: see the top of bench/transfer.cpp\n");
         return 2;

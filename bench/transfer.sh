@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Transfer speed of the raw TCP and output-folder transports against common tools, in one
+# run on this machine: median wall times over interleaved runs, ratios against each
+# baseline, and peak memory of our sender for a small and a large file.
+#
+#   bench/transfer.sh [SIZE_MIB] [RUNS]        defaults: 1024 MiB, 5 runs
+#
+# Environment:
+#   BUILD=dir            build folder (default build/bench-transfer, Release)
+#   QUILLON_CLI_RAW      quillon-cli arguments that send {file} raw to 127.0.0.1:{port}
+#   QUILLON_CLI_FOLDER   quillon-cli arguments that write {file} into the folder {dir}
+#                        (with either set, quillon-cli is timed beside the others)
+#   GBENCH=1             also run the Google Benchmark ratios of bench_transfer
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+SIZE_MIB=${1:-1024}
+RUNS=${2:-5}
+BUILD=${BUILD:-$ROOT/build/bench-transfer}
+
+echo "building bench_transfer in $BUILD ..." >&2
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets=(bench_transfer)
+if [ -n "${QUILLON_CLI_RAW:-}${QUILLON_CLI_FOLDER:-}" ]; then targets+=(quillon-cli); fi
+cmake --build "$BUILD" -j2 --target "${targets[@]}" >"$BUILD/transfer-build.log" 2>&1 ||
+    { tail -n 30 "$BUILD/transfer-build.log" >&2; echo "build failed" >&2; exit 1; }
+TOOL=$BUILD/bench/bench_transfer
+CLI=$BUILD/bin/quillon-cli
+
+WORK=$(mktemp -d /tmp/quillon-transfer-XXXXXX)
+SINK_PID=
+cleanup() {
+    if [ -n "$SINK_PID" ]; then kill "$SINK_PID" 2>/dev/null || true; wait "$SINK_PID" 2>/dev/null || true; fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+make_file() {   # path size_bytes
+    head -c "$2" /dev/urandom >"$1"
+}
+make_file "$WORK/big.bin" $((SIZE_MIB * 1024 * 1024))
+make_file "$WORK/small.bin" $((1024 * 1024))
+mkdir -p "$WORK/out"
+
+# A loopback sink that throws every connection's bytes away (1 MiB reads, so that it is
+# not what limits the senders); the senders run one after another.
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+"$TOOL" sink "$PORT" &
+SINK_PID=$!
+for _ in $(seq 50); do
+    grep -qi " 0100007F:$(printf %04X "$PORT") 00000000:0000 0A " /proc/net/tcp && break
+    sleep 0.1
+done
+
+expand() {   # template file port dir
+    local t=$1
+    t=${t//\{file\}/$2}; t=${t//\{port\}/$3}; t=${t//\{dir\}/$4}
+    echo "$t"
+}
+
+declare -A RAW FOLDER
+RAW[ours]="$TOOL raw $WORK/big.bin 127.0.0.1 $PORT"
+RAW[ours-buffer]="$TOOL raw $WORK/big.bin 127.0.0.1 $PORT buffer"
+RAW[sendfile]="$TOOL sendfile $WORK/big.bin 127.0.0.1 $PORT"
+RAW[socat]="socat -u -b 262144 -t 0 OPEN:$WORK/big.bin TCP:127.0.0.1:$PORT"
+if command -v nc >/dev/null && { nc -h 2>&1 || true; } | grep -q -- '-N'; then
+    RAW[nc]="nc -N 127.0.0.1 $PORT"   # stdin from the file, see run()
+fi
+if [ -n "${QUILLON_CLI_RAW:-}" ]; then
+    RAW[quillon-cli]="$CLI $(expand "$QUILLON_CLI_RAW" "$WORK/big.bin" "$PORT" "$WORK/out")"
+fi
+FOLDER[ours]="$TOOL folder $WORK/big.bin $WORK/out"
+FOLDER[cp]="cp $WORK/big.bin $WORK/out/"
+if [ -n "${QUILLON_CLI_FOLDER:-}" ]; then
+    FOLDER[quillon-cli]="$CLI $(expand "$QUILLON_CLI_FOLDER" "$WORK/big.bin" "$PORT" "$WORK/out")"
+fi
+
+run() {   # command [stdin]  -> prints wall seconds
+    local start end
+    sync
+    start=$(date +%s%N)
+    if [ "${2:-}" ]; then $1 <"$2" >/dev/null; else $1 >/dev/null; fi
+    end=$(date +%s%N)
+    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
+    awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f\n", (b - a) / 1e9}'
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else printf "%.4f\n", (a[NR/2]+a[NR/2+1])/2}'; }
+
+declare -A TIMES
+cat "$WORK/big.bin" >/dev/null   # every sender reads from the page cache
+for r in $(seq "$RUNS"); do
+    echo "run $r of $RUNS ..." >&2
+    for k in "${!RAW[@]}"; do
+        stdin=; [ "$k" = nc ] && stdin=$WORK/big.bin
+        TIMES[RAW:$k]+="$(run "${RAW[$k]}" "$stdin") "
+    done
+    for k in "${!FOLDER[@]}"; do TIMES[FOLDER:$k]+="$(run "${FOLDER[$k]}") "; done
+done
+
+report() {   # group, baselines...
+    local group=$1; shift
+    echo
+    echo "== $group: ${SIZE_MIB} MiB, median of $RUNS runs (times in s; ratio = ours / baseline)"
+    local -n cmds=$group
+    for k in $(printf '%s\n' "${!cmds[@]}" | sort); do
+        m=$(printf '%s\n' ${TIMES[$group:$k]} | median)
+        printf '  %-12s %8.3f s  %8.1f MiB/s\n' "$k" "$m" "$(awk -v s="$SIZE_MIB" -v t="$m" 'BEGIN {print s / t}')"
+    done
+    local ours; ours=$(printf '%s\n' ${TIMES[$group:ours]} | median)
+    for b in "$@"; do
+        [ -n "${TIMES[$group:$b]:-}" ] || continue
+        base=$(printf '%s\n' ${TIMES[$group:$b]} | median)
+        printf '  ratio ours / %-10s %6.2f\n' "$b" "$(awk -v a="$ours" -v b="$base" 'BEGIN {print a / b}')"
+    done
+}
+report RAW sendfile socat nc
+report FOLDER cp
+
+peak() {   # label command
+    local kb
+    kb=$(/usr/bin/time -f %M $1 2>&1 >/dev/null | tail -1)
+    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
+    printf '  %-28s %8d KiB\n' "$2" "$kb"
+}
+echo
+echo "== peak resident memory (/usr/bin/time)"
+peak "$TOOL raw $WORK/small.bin 127.0.0.1 $PORT" "raw, 1 MiB"
+peak "$TOOL raw $WORK/big.bin 127.0.0.1 $PORT" "raw, ${SIZE_MIB} MiB"
+peak "$TOOL folder $WORK/small.bin $WORK/out" "folder, 1 MiB"
+peak "$TOOL folder $WORK/big.bin $WORK/out" "folder, ${SIZE_MIB} MiB"
+if [ -n "${QUILLON_CLI_RAW:-}" ]; then
+    peak "$CLI $(expand "$QUILLON_CLI_RAW" "$WORK/small.bin" "$PORT" "$WORK/out")" "quillon-cli raw, 1 MiB"
+    peak "$CLI $(expand "$QUILLON_CLI_RAW" "$WORK/big.bin" "$PORT" "$WORK/out")" "quillon-cli raw, ${SIZE_MIB} MiB"
+fi
+
+if [ "${GBENCH:-0}" = 1 ]; then
+    echo
+    "$TOOL" --benchmark_min_time=1
+fi
