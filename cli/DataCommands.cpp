@@ -162,10 +162,8 @@ int RunQueueAdd(const CliContext& ctx, const QueueAddOptions& o) {
         v.model = o.model;
         const PathResult file = folders->ModelFile(o.model);
         if (!file) return Fail(file.error);
-        std::vector<ModelVersionEntry> versions = ListModelVersions(file.path);
-        // The version list is sorted; without --version its first entry is chosen.
-        std::sort(versions.begin(), versions.end(),
-                  [](const auto& a, const auto& b) { return a.displayText < b.displayText; });
+        const std::vector<ModelVersionEntry> versions =
+            SortedVersionList(ListModelVersions(file.path));
         if (o.version) {
             auto it = std::find_if(versions.begin(), versions.end(),
                                    [&](const auto& e) { return e.minVersion == *o.version; });
@@ -173,8 +171,9 @@ int RunQueueAdd(const CliContext& ctx, const QueueAddOptions& o) {
                 return Fail("The model \"" + o.model + "\" has no version range beginning with \"" +
                             *o.version + "\".");
             v.versionText = it->displayText;
-        } else if (!versions.empty()) {
-            v.versionText = versions.front().displayText;
+        } else if (const auto first = PreselectedVersion(versions, "")) {
+            // Without --version the dialog's choice for a new queue: the first entry.
+            v.versionText = versions[*first].displayText;
         }
     }
     if (auto problem = CheckQueueDialog(v, queues, nullptr)) return Fail(*problem);

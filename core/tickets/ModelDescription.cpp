@@ -49,4 +49,20 @@ std::vector<ModelVersionEntry> ListModelVersions(const std::filesystem::path& pa
     return entries;
 }
 
+std::vector<ModelVersionEntry> SortedVersionList(std::vector<ModelVersionEntry> entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.displayText < b.displayText; });
+    return entries;
+}
+
+std::optional<std::size_t> PreselectedVersion(const std::vector<ModelVersionEntry>& sorted,
+                                              const std::string& storedVersion) {
+    if (sorted.empty()) return std::nullopt;
+    const std::string current = storedVersion.substr(0, storedVersion.find(" - "));
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (sorted[i].minVersion == current) return i;
+    }
+    return 0;
+}
+
 }  // namespace quillon

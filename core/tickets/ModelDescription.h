@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,13 @@ struct ModelVersionEntry {
 
 // One entry per Version element in document order; none for a file that does not parse.
 std::vector<ModelVersionEntry> ListModelVersions(const std::filesystem::path& path);
+
+// The version list as the queue dialog shows it: sorted by display text.
+std::vector<ModelVersionEntry> SortedVersionList(std::vector<ModelVersionEntry> entries);
+
+// The entry the queue dialog preselects for a stored version (cut before its first " - "): the
+// one whose MinVersion equals it, else the first; none for an empty list.
+std::optional<std::size_t> PreselectedVersion(const std::vector<ModelVersionEntry>& sorted,
+                                              const std::string& storedVersion);
 
 }  // namespace quillon

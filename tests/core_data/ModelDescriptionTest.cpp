@@ -87,6 +87,16 @@ TEST(ModelDescription, VersionEntries) {
     EXPECT_TRUE(ListModelVersions(dir / "bad.xml").empty());
 }
 
+TEST(ModelDescription, VersionListPreselection) {
+    const auto sorted = SortedVersionList({{"3.0", "3.0 - 3.9 3.0"}, {"2.0", "2.0 - 2.9 2.0"}});
+    ASSERT_EQ(sorted[0].minVersion, "2.0");
+    EXPECT_EQ(PreselectedVersion(sorted, "3.0"), 1u);
+    EXPECT_EQ(PreselectedVersion(sorted, "3.0 - 3.9 3.0"), 1u);
+    EXPECT_EQ(PreselectedVersion(sorted, "9.0"), 0u);
+    EXPECT_EQ(PreselectedVersion(sorted, ""), 0u);
+    EXPECT_FALSE(PreselectedVersion({}, "3.0"));
+}
+
 TEST(ModelDescription, LoadXmlDocumentReportsTheReason) {
     TempDir dir;
     WriteBytes(dir / "bad.xml", "<JTDescription><Version></JTDescription>");
