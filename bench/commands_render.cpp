@@ -1,12 +1,12 @@
 // Rendering speed of a sorted, grouped loop over a structure of 1,000 rows and 20 fields,
 // against one pass that reads every field of every row through FieldValue, both timed in the
-// same iteration on the same component. Each render runs as a submission renders one file:
-// record copied, commands rendered, record put back.
+// same iteration on the same component, in thread CPU time. Each render runs as a submission
+// renders one file: record copied, commands rendered, record put back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -25,7 +25,13 @@
 namespace {
 
 using namespace armat;
-using Clock = std::chrono::steady_clock;
+
+// Thread CPU time: the machine is shared, and waiting for a core is not the renderer's cost.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 constexpr int kRows = 1000;
 
@@ -120,7 +126,7 @@ void BM_RenderSortedGroupedLoop(benchmark::State& state) {
     double renderSeconds = 0, baselineSeconds = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = CpuSeconds();
         for (const std::u16string& name : s.names) {
             for (int r = 0; r < kRows; ++r) {
                 Variant v;
@@ -128,15 +134,15 @@ void BM_RenderSortedGroupedLoop(benchmark::State& state) {
                 benchmark::DoNotOptimize(v);
             }
         }
-        const auto t1 = Clock::now();
+        const double t1 = CpuSeconds();
         const quillon::FileCommands out = quillon::RenderFileCommands(
             *s.commands, s.component.Get(), quillon::HeaderLineFeed::Always);
-        const auto t2 = Clock::now();
+        const double t2 = CpuSeconds();
         if (!out.Ok()) state.SkipWithError(out.error.c_str());
         bytes = out.header.size();
-        baselineSeconds += std::chrono::duration<double>(t1 - t0).count();
-        renderSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        baselineSeconds += t1 - t0;
+        renderSeconds += t2 - t1;
+        state.SetIterationTime(t2 - t1);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["render_ms"] = renderSeconds / n * 1e3;
