@@ -30,7 +30,7 @@ public:
     // Guards against templates that nest or repeat without bound.
     static constexpr int kMaxLoopDepth = 64;
     static constexpr std::size_t kMaxOutputBytes = std::size_t{64} << 20;
-    static constexpr std::uint64_t kMaxSteps = 16'000'000;
+    static constexpr std::uint64_t kMaxSteps = 4'000'000;
 
     explicit CCommandRenderer(armat::IArmature* component) : component_(component) {}
 
