@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "armat/Text.h"
 #include "engine/FieldTable.h"
+#include "engine/NameKey.h"
 
 namespace armat {
 namespace {
@@ -11,7 +13,7 @@ namespace {
 std::vector<std::string> Keys(const std::vector<const FieldTable::Entry*>& entries) {
     std::vector<std::string> keys;
     for (const auto* e : entries)
-        keys.push_back(e->key);
+        keys.emplace_back(e->key);
     return keys;
 }
 
@@ -53,12 +55,37 @@ TEST(FieldTable, ContainingFollowsIterationOrderAndSeesNewKeys) {
     EXPECT_EQ(keys.size(), 3u);
     std::vector<std::string> expected;
     for (const auto* e : t.Ordered()) {
-        if (e->key.find("S.") != std::string::npos) expected.push_back(e->key);
+        if (e->key.find("S.") != std::string_view::npos) expected.emplace_back(e->key);
     }
     EXPECT_EQ(keys, expected);
     t.Clear();
     EXPECT_TRUE(t.Containing("S.").empty());
     EXPECT_TRUE(t.Ordered().empty());
+}
+
+TEST(FieldTable, NamesFromCallsFindTheirKeysAtEveryLength) {
+    // The four-at-a-time hashing must agree with the plain rule for every tail length.
+    const std::string all = "abcdefghijklmnopqrstu\xC3\xA9";
+    FieldTable t;
+    for (std::size_t n = 0; n <= all.size(); ++n) {
+        FieldDescriptor d;
+        d.offset = static_cast<std::uint32_t>(n);
+        t.Store(all.substr(0, n), d);
+    }
+    std::uint32_t plain = 0;
+    for (char b : all.substr(0, 13))
+        plain = FieldTable::HashStep(plain, b);
+    EXPECT_EQ(FieldTable::Hash(all.substr(0, 13)), plain);
+    for (std::size_t n = 0; n <= all.size(); ++n) {
+        if (n == all.size() - 1) continue;  // half a character
+        const std::u16string name = Utf8ToUtf16(all.substr(0, n));
+        const FieldDescriptor* d = NameKey(name.c_str()).FindIn(t);
+        ASSERT_NE(d, nullptr) << n;
+        EXPECT_EQ(d->offset, n);
+    }
+    EXPECT_EQ(NameKey(u"abcdefghijklmnopqrstuv").FindIn(t), nullptr);
+    EXPECT_EQ(NameKey(u"abcdefghiJ").FindIn(t), nullptr);
+    EXPECT_NE(NameKey(nullptr).FindIn(t), nullptr);  // a null name is the empty key
 }
 
 }  // namespace

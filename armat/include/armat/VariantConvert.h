@@ -104,12 +104,13 @@ constexpr HRESULT ParseNumberText(std::basic_string_view<Char> s, std::int64_t* 
     return S_OK;
 }
 
-inline bool EqualsNoCase(std::u16string_view text, std::string_view word) {
+template <class Char>
+constexpr bool EqualsNoCase(std::basic_string_view<Char> text, std::string_view word) {
     if (text.size() != word.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c - 'A' + 'a');
-        if (c != static_cast<char16_t>(word[i])) return false;
+        Char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<Char>(c - 'A' + 'a');
+        if (c != static_cast<Char>(word[i])) return false;
     }
     return true;
 }
@@ -219,10 +220,54 @@ constexpr std::int64_t ReadDecimal(std::u16string_view s) {
     return detail::ReadDecimalImpl(s);
 }
 
+// Converts a text (UTF-8 or UTF-16) to the kind vt into dst, as ChangeType does for a
+// VT_BSTR value; saves building the VT_BSTR first.
+template <class Char>
+inline HRESULT ChangeTypeFromText(Variant& dst, std::basic_string_view<Char> text,
+                                  std::uint16_t vt) {
+    Variant r;
+    if (vt == VT_EMPTY) {
+    } else if (vt == VT_BSTR) {
+        r.vt = VT_BSTR;
+        if constexpr (sizeof(Char) == 1) {
+            r.bstrVal = Utf8ToUtf16(std::string_view(text.data(), text.size()));
+        } else {
+            r.bstrVal.assign(text.begin(), text.end());
+        }
+    } else if (vt == VT_BOOL) {
+        bool value = false;
+        if (detail::EqualsNoCase(text, "true")) {
+            value = true;
+        } else if (!detail::EqualsNoCase(text, "false")) {
+            std::int64_t n = 0;
+            const HRESULT hr = detail::ParseNumberText(text, &n, &value);
+            if (FAILED(hr) && hr != DISP_E_OVERFLOW) return hr;
+            if (hr == DISP_E_OVERFLOW) value = true;  // a huge number is still not zero
+        }
+        r.vt = VT_BOOL;
+        r.raw = 0;
+        r.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    } else if (detail::IsIntegerKind(vt)) {
+        std::int64_t value = 0;
+        bool nonZero = false;
+        const HRESULT hr = detail::ParseNumberText(text, &value, &nonZero);
+        if (FAILED(hr)) return hr;
+        if (!detail::FitsKind(value, vt)) return DISP_E_OVERFLOW;
+        detail::SetInteger(r, vt, value);
+    } else {
+        return DISP_E_TYPEMISMATCH;
+    }
+    dst = std::move(r);
+    return S_OK;
+}
+
 // Converts src to the kind vt into dst (dst may be src). On failure dst is left unchanged and
 // the result is DISP_E_TYPEMISMATCH (not a number, or a kind that cannot be converted) or
 // DISP_E_OVERFLOW (outside the range of vt).
 inline HRESULT ChangeType(Variant& dst, const Variant& src, std::uint16_t vt) {
+    if (src.vt == VT_BSTR && vt != VT_BSTR) {
+        return ChangeTypeFromText(dst, std::u16string_view(src.bstrVal), vt);
+    }
     Variant r;
     if (src.vt == vt) {
         r = src;
@@ -242,16 +287,6 @@ inline HRESULT ChangeType(Variant& dst, const Variant& src, std::uint16_t vt) {
     } else if (vt == VT_BOOL) {
         bool value = false;
         if (src.vt == VT_EMPTY) {
-        } else if (src.vt == VT_BSTR) {
-            if (detail::EqualsNoCase(src.bstrVal, "true")) {
-                value = true;
-            } else if (!detail::EqualsNoCase(src.bstrVal, "false")) {
-                std::int64_t n = 0;
-                const HRESULT hr =
-                    detail::ParseNumberText(std::u16string_view(src.bstrVal), &n, &value);
-                if (FAILED(hr) && hr != DISP_E_OVERFLOW) return hr;
-                if (hr == DISP_E_OVERFLOW) value = true;  // a huge number is still not zero
-            }
         } else if (detail::IsIntegerKind(src.vt)) {
             value = detail::IntegerValue(src) != 0;
         } else {
@@ -263,11 +298,6 @@ inline HRESULT ChangeType(Variant& dst, const Variant& src, std::uint16_t vt) {
     } else if (detail::IsIntegerKind(vt)) {
         std::int64_t value = 0;
         if (src.vt == VT_EMPTY) {
-        } else if (src.vt == VT_BSTR) {
-            bool nonZero = false;
-            const HRESULT hr =
-                detail::ParseNumberText(std::u16string_view(src.bstrVal), &value, &nonZero);
-            if (FAILED(hr)) return hr;
         } else if (src.vt == VT_BOOL) {
             // True is -1; the unsigned kinds take its bits (255, 65535, 0xFFFFFFFF).
             value = src.boolVal;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "armat/Text.h"
+#include "armat/VariantConvert.h"
 #include "engine/EngineImpl.h"
 #include "engine/FieldKinds.h"
 #include "engine/LayoutWalk.h"
@@ -87,11 +88,10 @@ HRESULT ArmatureEngine::AttachItems(BSTR XPath, BSTR DataItem) {
         const pugi::xml_node version = SelectVersion(root, s.version);
         if (!version) return S_OK;
         DataItemWalk(version).Run(s.dataItem, [&s](const FieldVisit& v) {
-            const std::uint16_t kind = KindOfType(v.field.attribute("xsi:type").value());
+            const std::uint16_t kind = KindOfType(v.attributes.type);
             // A negative length lays the field out with no bytes; a field too large for the
             // record is not laid out at all.
-            const std::int64_t length =
-                std::max<std::int64_t>(AttributeNumber(v.field, "length"), 0);
+            const std::int64_t length = std::max<std::int64_t>(ReadDecimal(v.attributes.length), 0);
             std::int64_t elements = 0;
             if (__builtin_mul_overflow(v.rows, v.count, &elements)) return;
             s.store.Append(v.key, kind, length, elements);

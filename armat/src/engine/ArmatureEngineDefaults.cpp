@@ -14,27 +14,30 @@ namespace {
 void WriteDefault(FieldStore& store, const FieldVisit& v) {
     const FieldDescriptor* f = store.Table().Find(v.key);
     if (!f) return;
-    const pugi::xml_attribute attr = v.field.attribute("defaultValue");
-    const std::string_view text = attr.value();
+    const ItemAttributes& a = v.attributes;
+    const std::string_view text = a.defaultValue;
     std::int64_t elements = v.rows;
-    Variant source;
     if (!v.insideStructure) {
-        if (!attr) return;
+        if (!a.hasDefault) return;
+        if (text.empty() && f->kind != VT_BSTR) return;
         elements = v.count;
-        if (text.empty()) {
-            if (f->kind != VT_BSTR) return;
-        } else {
-            source = Variant::Str(Utf8ToUtf16(text));
-        }
-    } else if (attr) {
-        source = Variant::Str(Utf8ToUtf16(text));
     }
-    // A missing attribute is the empty value, which converts to 0, false or an empty text.
-    // A default that does not convert (not a number, out of range) is passed over.
-    Variant value;
-    if (FAILED(ChangeType(value, source, f->kind & ~VT_BYREF))) return;
     // Indexes past the element count land on the last element, which gets the same value.
     const std::int64_t n = std::min<std::int64_t>(elements, f->elementCount);
+    const std::uint16_t kind = f->kind & ~VT_BYREF;
+    if (kind == VT_BSTR) {
+        // The text unchanged (a missing attribute is the empty text); the write rules of the
+        // field's own kind then apply, so a UnicodeStringField stays zero-filled.
+        for (std::int64_t i = 0; i < n; ++i)
+            store.PutText(*f, static_cast<std::uint16_t>(i), text);
+        return;
+    }
+    // A missing attribute is the empty value, which converts to 0 or false. A default that
+    // does not convert (not a number, out of range) is passed over.
+    Variant value;
+    const HRESULT hr =
+        a.hasDefault ? ChangeTypeFromText(value, text, kind) : ChangeType(value, Variant(), kind);
+    if (FAILED(hr)) return;
     for (std::int64_t i = 0; i < n; ++i)
         store.Put(*f, static_cast<std::uint16_t>(i), value);
 }

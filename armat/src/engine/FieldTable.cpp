@@ -1,5 +1,7 @@
 #include "engine/FieldTable.h"
 
+#include <algorithm>
+
 namespace armat {
 
 namespace {
@@ -8,13 +10,6 @@ constexpr std::size_t kMaxCachedTexts = 512;
 }  // namespace
 
 FieldTable::FieldTable() : heads_(kBuckets, -1) {}
-
-std::uint32_t FieldTable::Hash(std::string_view key) {
-    std::uint32_t h = 0;
-    for (char b : key)
-        h = HashStep(h, b);
-    return h;
-}
 
 void FieldTable::Store(std::string_view key, const FieldDescriptor& field) {
     const std::uint32_t h = Hash(key);
@@ -26,7 +21,7 @@ void FieldTable::Store(std::string_view key, const FieldDescriptor& field) {
         }
     }
     std::int32_t& head = heads_[h % kBuckets];
-    entries_.push_back(Entry{std::string(key), field, h, head});
+    entries_.push_back(Entry{KeepKey(key), field, h, head});
     head = static_cast<std::int32_t>(entries_.size() - 1);
     Invalidate();
 }
@@ -35,9 +30,27 @@ const FieldDescriptor* FieldTable::Find(std::string_view key) const {
     return Find(Hash(key), [key](std::string_view k) { return k == key; });
 }
 
+std::string_view FieldTable::KeepKey(std::string_view key) {
+    constexpr std::size_t kBlockSize = 64 * 1024;
+    if (key.size() > keyBlockFree_) {
+        const std::size_t size = std::max(kBlockSize, key.size());
+        keyBlocks_.push_back(std::make_unique<char[]>(size));
+        keyBlockNext_ = keyBlocks_.back().get();
+        keyBlockFree_ = size;
+    }
+    char* at = keyBlockNext_;
+    std::copy(key.begin(), key.end(), at);
+    keyBlockNext_ += key.size();
+    keyBlockFree_ -= key.size();
+    return {at, key.size()};
+}
+
 void FieldTable::Clear() {
     heads_.assign(kBuckets, -1);
     entries_.clear();
+    keyBlocks_.clear();
+    keyBlockFree_ = 0;
+    keyBlockNext_ = nullptr;
     Invalidate();
 }
 
@@ -67,7 +80,7 @@ const std::vector<const FieldTable::Entry*>& FieldTable::Containing(std::string_
     if (containing_.size() >= kMaxCachedTexts) containing_.clear();
     std::vector<const Entry*> matches;
     for (const Entry* e : Ordered()) {
-        if (e->key.find(text) != std::string::npos) matches.push_back(e);
+        if (e->key.find(text) != std::string_view::npos) matches.push_back(e);
     }
     return containing_.emplace(std::string(text), std::move(matches)).first->second;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,7 +28,7 @@ public:
     static constexpr std::uint32_t kBuckets = 7919;
 
     struct Entry {
-        std::string key;
+        std::string_view key;  // held in the table's key blocks
         FieldDescriptor field;
         std::uint32_t hash;
         std::int32_t next;  // next entry of the chain, -1 at its end
@@ -39,7 +40,25 @@ public:
         return h * 33u +
                static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(b)));
     }
-    static std::uint32_t Hash(std::string_view key);
+    static constexpr std::uint32_t Byte(char b) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(b)));
+    }
+    // Four steps at once: h * 33^4 + b0 * 33^3 + b1 * 33^2 + b2 * 33 + b3, which shortens the
+    // chain of dependent operations.
+    static constexpr std::uint32_t HashStep4(std::uint32_t h, std::uint32_t b0, std::uint32_t b1,
+                                             std::uint32_t b2, std::uint32_t b3) {
+        return h * 1185921u + b0 * 35937u + b1 * 1089u + b2 * 33u + b3;
+    }
+    static std::uint32_t Hash(std::string_view key) {
+        std::uint32_t h = 0;
+        std::size_t i = 0;
+        for (; i + 4 <= key.size(); i += 4) {
+            h = HashStep4(h, Byte(key[i]), Byte(key[i + 1]), Byte(key[i + 2]), Byte(key[i + 3]));
+        }
+        for (; i < key.size(); ++i)
+            h = HashStep(h, key[i]);
+        return h;
+    }
 
     void Store(std::string_view key, const FieldDescriptor& field);
     const FieldDescriptor* Find(std::string_view key) const;
@@ -49,7 +68,7 @@ public:
     const FieldDescriptor* Find(std::uint32_t hash, Equal&& equal) const {
         for (std::int32_t i = heads_[hash % kBuckets]; i >= 0; i = entries_[i].next) {
             const Entry& e = entries_[i];
-            if (e.hash == hash && equal(std::string_view(e.key))) return &e.field;
+            if (e.hash == hash && equal(e.key)) return &e.field;
         }
         return nullptr;
     }
@@ -71,8 +90,14 @@ private:
     };
 
     void Invalidate();
+    std::string_view KeepKey(std::string_view key);
 
     std::vector<std::int32_t> heads_;
+    // Key bytes live in blocks that never move, so entries can hold views of them and adding
+    // a key costs no allocation of its own.
+    std::vector<std::unique_ptr<char[]>> keyBlocks_;
+    std::size_t keyBlockFree_ = 0;
+    char* keyBlockNext_ = nullptr;
     std::vector<Entry> entries_;
     mutable std::vector<const Entry*> ordered_;
     mutable bool orderedValid_ = false;

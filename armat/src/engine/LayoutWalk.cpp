@@ -12,14 +12,67 @@ namespace {
 // one another many times over.
 constexpr std::uint64_t kMaxVisitedNodes = std::uint64_t{1} << 24;
 
-std::int64_t CountOf(pugi::xml_node node) {
-    const std::int64_t n = AttributeNumber(node, "count");
+std::int64_t CountOf(const ItemAttributes& a) {
+    const std::int64_t n = ReadDecimal(a.count);
     return n > 0 ? n : 1;
+}
+
+// Compares with a literal byte by byte, terminator included; inlined, as these comparisons
+// run for every attribute of every field.
+template <std::size_t N>
+bool Is(const char* text, const char (&word)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text[i] != word[i]) return false;
+    }
+    return true;
+}
+
+template <std::size_t N>
+std::vector<pugi::xml_node> ChildElements(pugi::xml_node parent, const char (&name)[N]) {
+    std::vector<pugi::xml_node> found;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && Is(c.name(), name)) found.push_back(c);
+    }
+    return found;
 }
 }  // namespace
 
-std::int64_t AttributeNumber(pugi::xml_node node, const char* name) {
-    return ReadDecimal(std::string_view(node.attribute(name).value()));
+std::int64_t ReadDecimal(const char* text) {
+    // The usual rule on a zero-terminated text, without measuring it first.
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (p == digits) return 0;
+    return armat::ReadDecimal(std::string_view(start, static_cast<std::size_t>(p - start)));
+}
+
+ItemAttributes::ItemAttributes(pugi::xml_node node) {
+    bool seenName = false, seenType = false, seenLength = false, seenCount = false;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char* n = a.name();
+        // The first of repeated attributes counts, as a lookup by name would find it.
+        if (!seenName && Is(n, "name")) {
+            name = a.value();
+            seenName = true;
+        } else if (!seenType && Is(n, "xsi:type")) {
+            type = a.value();
+            seenType = true;
+        } else if (!seenLength && Is(n, "length")) {
+            length = a.value();
+            seenLength = true;
+        } else if (!seenCount && Is(n, "count")) {
+            count = a.value();
+            seenCount = true;
+        } else if (!hasDefault && Is(n, "defaultValue")) {
+            defaultValue = a.value();
+            hasDefault = true;
+        }
+    }
 }
 
 pugi::xml_node SelectVersion(pugi::xml_node root, std::string_view version) {
@@ -39,18 +92,17 @@ pugi::xml_node DataItemWalk::Find(std::size_t depth, std::string_view name) {
     while (levels_.size() <= depth) {
         Level next;
         if (levels_.empty()) {
-            for (pugi::xml_node data : version_.children("Data")) {
-                for (pugi::xml_node jt : data.children("JTData")) {
-                    for (pugi::xml_node item : jt.children("DataItem")) {
-                        if (item.type() == pugi::node_element) next.nodes.push_back(item);
+            for (pugi::xml_node data : ChildElements(version_, "Data")) {
+                for (pugi::xml_node jt : ChildElements(data, "JTData")) {
+                    for (pugi::xml_node item : ChildElements(jt, "DataItem")) {
+                        next.nodes.push_back(item);
                     }
                 }
             }
         } else {
             for (pugi::xml_node parent : levels_.back().nodes) {
-                for (pugi::xml_node s : parent.children("Structure")) {
-                    if (s.type() == pugi::node_element) next.nodes.push_back(s);
-                }
+                for (pugi::xml_node s : ChildElements(parent, "Structure"))
+                    next.nodes.push_back(s);
             }
         }
         const bool empty = next.nodes.empty();
@@ -94,24 +146,25 @@ void DataItemWalk::Run(std::string_view dataItem,
         f.next = node.next_sibling();
         if (++visited > kMaxVisitedNodes) return;
         if (node.type() != pugi::node_element) continue;
-        const std::string_view kind = node.name();
-        if (kind == "Field") {
-            const std::string_view name = node.attribute("name").value();
+        const char* kind = node.name();
+        if (Is(kind, "Field")) {
+            const ItemAttributes attributes(node);
             if (f.inside) {
-                key.assign(f.prefix).append(name);
+                key.assign(f.prefix).append(attributes.name);
             } else {
-                key.assign(name);
+                key.assign(attributes.name);
             }
-            onField(FieldVisit{node, key, f.inside, CountOf(node), f.rows});
-        } else if (kind == "Structure") {
+            onField(FieldVisit{attributes, key, f.inside, CountOf(attributes), f.rows});
+        } else if (Is(kind, "Structure")) {
             if (!f.inside) {
                 f.prefix.clear();
                 f.inside = true;
             }
-            const std::string_view name = node.attribute("name").value();
+            const ItemAttributes attributes(node);
+            const std::string_view name = attributes.name;
             const pugi::xml_node target = Find(f.depth + 1, name);
             if (!target) continue;
-            Frame inner{target.first_child(), f.prefix, true, CountOf(node), f.depth + 1};
+            Frame inner{target.first_child(), f.prefix, true, CountOf(attributes), f.depth + 1};
             inner.prefix.append(name).append(".");
             stack.push_back(std::move(inner));  // f is not used after this
         }

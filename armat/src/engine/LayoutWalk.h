@@ -18,13 +18,29 @@ namespace armat {
 // The first child element named Version whose MinVersion..MaxVersion holds version.
 pugi::xml_node SelectVersion(pugi::xml_node root, std::string_view version);
 
+// The attributes of a Field or Structure element, read in one pass over its attributes; a
+// missing attribute is the empty text.
+struct ItemAttributes {
+    const char* name = "";
+    const char* type = "";
+    const char* length = "";
+    const char* count = "";
+    const char* defaultValue = "";
+    bool hasDefault = false;
+
+    explicit ItemAttributes(pugi::xml_node node);
+};
+
 struct FieldVisit {
-    pugi::xml_node field;
+    const ItemAttributes& attributes;
     std::string_view key;  // full field name
     bool insideStructure;  // inside a structure, or after one at the same level
     std::int64_t count;    // the field's "count", 1 when not positive
     std::int64_t rows;     // rows of the structure being walked, 1 at the top
 };
+
+// Decimal reading with the usual rule from an attribute value.
+std::int64_t ReadDecimal(const char* text);
 
 class DataItemWalk {
 public:
@@ -47,8 +63,5 @@ private:
     pugi::xml_node version_;
     std::vector<Level> levels_;
 };
-
-// Decimal attribute value; a missing attribute reads as 0.
-std::int64_t AttributeNumber(pugi::xml_node node, const char* name);
 
 }  // namespace armat
