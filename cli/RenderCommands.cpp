@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/CliContext.h"
+#include "cli/QueueSetup.h"
 #include "core/commands/FileCommands.h"
 #include "core/commands/JTCommandSet.h"
 #include "core/platform/Folders.h"
@@ -23,16 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const MessageSink kStderr = [](MessageIcon, const std::string& text) { std::cerr << text << "\n"; };
+const MessageSink& kStderr = kStderrSink;
 
 int Fail(const std::string& text) {
     std::cerr << text << "\n";
     return 1;
-}
-
-bool Refuse(const std::string& text) {
-    std::cerr << text << "\n";
-    return false;
 }
 
 struct RenderOptions {
@@ -57,14 +53,9 @@ struct Target {
 std::optional<Target> ResolveTarget(const RenderOptions& o, const Folders& folders) {
     Target t;
     if (!o.queue.empty()) {
-        const std::vector<CPrintQueue> queues = LoadQueueList(folders.QueueListFile(), kStderr);
-        const CPrintQueue* queue = nullptr;
-        for (const CPrintQueue& q : queues)
-            if (q.name == o.queue) queue = &q;
-        if (!queue) {
-            Refuse("No queue is named \"" + o.queue + "\".");
-            return std::nullopt;
-        }
+        std::vector<CPrintQueue> queues = LoadQueueList(folders.QueueListFile(), kStderr);
+        const CPrintQueue* queue = FindQueue(queues, o.queue);
+        if (!queue) return std::nullopt;
         const PathResult model = folders.ModelFile(queue->model);
         if (!model) {
             Refuse(model.error);
@@ -108,10 +99,7 @@ bool LoadTicketInto(const RenderOptions& o, const Target& t, const Folders& fold
     } else {
         return true;  // no ticket: the model's defaults
     }
-    if (!LoadTicket(name, ticket, binding, folder, TicketEditorHooks{}, kStderr))
-        return Refuse("The job ticket " + (folder / (name + kTicketExtension)).string() +
-                      " cannot be read.");
-    return true;
+    return LoadTicketFrom(folder, name, binding, ticket);
 }
 
 int RunRender(const CliContext& ctx, const RenderOptions& o) {

@@ -1,9 +1,156 @@
+// send: the submission driver from the command line, with the queue's ticket, another ticket
+// or none.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <CLI/CLI.hpp>
 
 #include "cli/CliContext.h"
+#include "cli/QueueSetup.h"
+#include "cli/TerminalSubmitUI.h"
+#include "core/platform/AtomicFileWriter.h"
+#include "core/platform/Folders.h"
+#include "core/platform/LeadingInt.h"
+#include "core/queues/QueueListFile.h"
+#include "core/submit/SubmitDriver.h"
+#include "core/tickets/ModelBinding.h"
+#include "core/tickets/TicketFiles.h"
 
 namespace quillon::cli {
 
-void AddSendCommand(CLI::App&, CliContext&) {}
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SendOptions {
+    std::string queue;
+    std::string ticket;
+    bool noTicket = false;
+    std::vector<std::string> files;
+};
+
+// Exit statuses.
+constexpr int kAllSent = 0;
+constexpr int kFailed = 1;
+constexpr int kRefused = 2;
+constexpr int kInterrupted = 130;
+
+// The LPR job number carries on from the last run, so that jobs of consecutive runs do not
+// share a number on the daemon.
+fs::path JobNumberFile(const Folders& folders) {
+    return folders.userFolder / "LprJobNumber";
+}
+
+int ReadJobNumber(const Folders& folders) {
+    std::ifstream in(JobNumberFile(folders));
+    std::string text;
+    std::getline(in, text);
+    const int n = LeadingInt(text);
+    return n >= 0 && n <= 999 ? n : 0;
+}
+
+void SaveJobNumber(const Folders& folders, int number) {
+    AtomicFileWriter writer(JobNumberFile(folders));
+    if (writer.Open() && writer.Write(std::to_string(number) + "\n") && writer.Commit()) return;
+    std::cerr << writer.Error() << "\n";
+}
+
+int ExitStatus(const SubmitOutcome& outcome) {
+    switch (outcome.end) {
+        case SubmitOutcome::End::Completed:
+            return outcome.refused.empty() ? kAllSent : kRefused;
+        case SubmitOutcome::End::Cancelled:
+        case SubmitOutcome::End::Aborted:
+            return kInterrupted;
+        case SubmitOutcome::End::NotStarted:
+        case SubmitOutcome::End::Failed:
+            break;
+    }
+    return kFailed;
+}
+
+int RunSend(const CliContext& ctx, const SendOptions& o) {
+    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderrSink);
+    if (!folders) return kFailed;
+    std::vector<CPrintQueue> queues = LoadQueueList(folders->QueueListFile(), kStderrSink);
+    CPrintQueue* queue = FindQueue(queues, o.queue);
+    if (!queue) return kFailed;
+    if (!o.ticket.empty()) queue->ticketName = o.ticket;
+    const bool withTicket = !o.noTicket;
+
+    // The queue's model, as showing the queue attaches it. Without a model description a
+    // queue can still take files without a ticket.
+    ModelBinding binding;
+    CJobTicket ticket;
+    bool attached = false;
+    const PathResult modelFile = folders->ModelFile(queue->model);
+    std::error_code ec;
+    if (modelFile && fs::is_regular_file(modelFile.path, ec))
+        attached = binding.AttachModel(modelFile.path, queue->version, &ticket, kStderrSink);
+
+    SubmitState state;
+    state.queueCount = queues.size();
+    state.currentQueue = queue;
+    state.model = attached ? &binding : nullptr;
+    state.sniffersFolder = folders->sniffersFolder;
+    state.lprJobNumber = ReadJobNumber(*folders);
+    // The command line always lists refused files; the setting is about the desktop's window.
+    state.dontShowErrors = false;
+
+    if (attached && !queue->ticketName.empty()) {
+        const PathResult ticketFolder = folders->ModelTicketFolder(queue->model);
+        if (ticketFolder) {
+            const std::vector<TicketRow> rows =
+                ListTicketRows(ticketFolder.path, queue->model, queue->version, kStderrSink);
+            state.ticketRowCount = rows.size();
+            const bool listed = std::any_of(rows.begin(), rows.end(), [&](const TicketRow& r) {
+                return r.name == queue->ticketName;
+            });
+            if (listed)
+                state.ticketRowSelected =
+                    LoadTicketFrom(ticketFolder.path, queue->ticketName, binding, ticket);
+            else if (withTicket && !o.ticket.empty()) {
+                Refuse("No job ticket \"" + o.ticket + "\" of " + queue->model + " " +
+                       queue->version + " is in " + ticketFolder.path.string() + ".");
+                return kFailed;
+            }
+        }
+    }
+
+    const int jobNumber = state.lprJobNumber;
+    TerminalSubmitUI ui(std::cerr, ::isatty(STDERR_FILENO) == 1, o.files);
+    const SubmitOutcome outcome =
+        withTicket ? SendFilesWithTicket(state, ui) : SendFilesWithoutTicket(state, ui);
+    if (state.lprJobNumber != jobNumber) SaveJobNumber(*folders, state.lprJobNumber);
+    return ExitStatus(outcome);
+}
+
+}  // namespace
+
+void AddSendCommand(CLI::App& app, CliContext& ctx) {
+    auto o = std::make_shared<SendOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "send",
+        "Send files to a queue, each with the printer commands of a job ticket before and after "
+        "it, or unchanged");
+    cmd->add_option("queue", o->queue, "Queue to send to")->required();
+    auto* ticket = cmd->add_option("--ticket", o->ticket,
+                                   "Job ticket of the queue's model (default: the queue's ticket)");
+    cmd->add_flag("--no-ticket", o->noTicket, "Send the files unchanged")->excludes(ticket);
+    cmd->add_option("files", o->files, "Files to send, in this order")->required();
+    cmd->footer(
+        "Exit status: 0 every file was sent; 1 the submission ended on an error (or sent "
+        "nothing); 2 the sniffer refused files; 130 stopped with Ctrl-C.\n"
+        "Ctrl-C once: Cancel (the current file is finished, no more are sent); twice: Abort "
+        "(the current file stops at its next block).");
+    cmd->callback([&ctx, o] { ctx.exitCode = RunSend(ctx, *o); });
+}
 
 }  // namespace quillon::cli

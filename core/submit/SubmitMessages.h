@@ -18,5 +18,9 @@ inline constexpr char kUnableToOpenFile[] = "Error ! Unable to open the file : "
 inline constexpr char kProcessingFile[] = "Processing file : ";
 inline constexpr char kFilesNotProcessed[] = "Files not processed : ";
 inline constexpr char kFilesNotProcessedCaption[] = "Files not processed";
+// Sending with a ticket while the queue's model could not be attached.
+inline constexpr char kNoModelForTicket[] =
+    "No printer model is attached to this queue, so its files cannot be sent with a ticket. "
+    "Check that the queue's model and version have a model description.";
 
 }  // namespace quillon::submit_text

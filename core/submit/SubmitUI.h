@@ -13,6 +13,8 @@ namespace quillon {
 
 enum class Answer { Yes, No, Cancel };
 
+struct SubmitState;
+
 class ISubmitUI {
 public:
     virtual ~ISubmitUI() = default;
@@ -59,6 +61,27 @@ public:
     // Shows the "Files not processed" window with the list, one element per line, and the
     // "Do not show this dialog again" box set from dontShowErrors; returns the box's state.
     virtual bool ShowNotProcessed(const std::vector<std::string>& list, bool dontShowErrors) = 0;
+
+    // The file chooser: full paths in the order chosen; false when the person does not
+    // confirm. Without a chooser nothing is chosen.
+    virtual bool ChooseFiles(std::vector<std::string>& paths) {
+        paths.clear();
+        return false;
+    }
+    // The Add command of the Queues menu; state is brought up to date with what it changed.
+    virtual void AddQueue(SubmitState& state) { (void)state; }
+    // The Add command of the Tickets menu, then the first row of the ticket list selected;
+    // state is brought up to date. The name of the now current ticket, empty when none.
+    virtual std::string AddTicket(SubmitState& state) {
+        (void)state;
+        return {};
+    }
+
+    // Forgets a Cancel or Abort left over from an earlier submission.
+    void ClearRequests() {
+        cancelRequested_ = false;
+        abortRequested_ = false;
+    }
 
 protected:
     virtual void OnShowProgress(int fileCount) = 0;

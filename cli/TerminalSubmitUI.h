@@ -1,0 +1,56 @@
+// The submission's person at a terminal: questions are answered No, messages and progress go
+// to stderr, and Ctrl-C presses Cancel the first time and Abort the second.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "core/submit/SubmitUI.h"
+
+namespace quillon::cli {
+
+class TerminalSubmitUI : public ISubmitUI {
+public:
+    // out is where everything is written; bar: a redrawn bar (a terminal) or plain lines.
+    TerminalSubmitUI(std::ostream& out, bool bar, std::vector<std::string> files);
+    ~TerminalSubmitUI() override;
+    TerminalSubmitUI(const TerminalSubmitUI&) = delete;
+    TerminalSubmitUI& operator=(const TerminalSubmitUI&) = delete;
+
+    Answer Ask(const std::string& text) override;
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override;
+    void NextFile(const std::string& fileName) override;
+    void SetFileRange(std::int64_t blockCount) override;
+    void NextBlock() override;
+    void PumpMessages() override;
+    bool ShowNotProcessed(const std::vector<std::string>& list, bool dontShowErrors) override;
+    bool ChooseFiles(std::vector<std::string>& paths) override;
+
+protected:
+    void OnShowProgress(int fileCount) override;
+    void OnHideProgress() override;
+
+private:
+    void Draw();
+    void ClearBar();
+
+    std::ostream& out_;
+    const bool bar_;
+    std::vector<std::string> files_;
+    int fileCount_ = 0;
+    int fileIndex_ = 0;
+    std::string fileName_;
+    std::int64_t range_ = 0;
+    std::int64_t blocks_ = 0;
+    bool barShown_ = false;
+    int interruptsSeen_ = 0;
+    std::chrono::steady_clock::time_point lastDraw_{};
+    struct sigaction previous_ {};
+};
+
+}  // namespace quillon::cli

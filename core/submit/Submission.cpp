@@ -1,0 +1,233 @@
+#include "core/submit/Submission.h"
+
+#include <new>
+
+#include "core/platform/HostIdentity.h"
+#include "core/queues/PrintQueue.h"
+#include "core/submit/NotProcessed.h"
+#include "core/submit/SubmitMessages.h"
+#include "core/tickets/ModelBinding.h"
+
+namespace quillon {
+
+namespace text = submit_text;
+
+namespace {
+
+// The fixed text, then the transport's own words on a line of their own when it has any.
+std::string WithReason(std::string message, const NetResult& result) {
+    if (!result.message.empty()) message += "\n" + result.message;
+    return message;
+}
+
+}  // namespace
+
+CSubmission::CSubmission(SubmitState& state, ISubmitUI& ui, bool withTicket, bool connectionPerFile)
+    : state_(state), ui_(ui), withTicket_(withTicket), connectionPerFile_(connectionPerFile) {
+    // Every wait on the printer keeps the screen alive, and Abort ends the wait.
+    socket_.SetPump([this] {
+        ui_.PumpMessages();
+        return ui_.AbortRequested() ? PumpVerdict::Abort : PumpVerdict::Continue;
+    });
+}
+
+SubmitOutcome CSubmission::Run() {
+    ui_.ClearRequests();
+    if (Prepare()) {
+        const CPrintQueue& queue = *state_.currentQueue;
+        switch (queue.type) {
+            case kQueueRaw:
+                SendRaw(queue);
+                break;
+            case kQueueLpr:
+                SendLpr(queue);
+                break;
+            case kQueueFolder:
+                SendToFolder(queue);
+                break;
+            default:
+                break;  // nothing is sent to a queue of another type
+        }
+    }
+    Finish();
+    return outcome_;
+}
+
+bool CSubmission::Prepare() {
+    ownAddress_ = OwnIPv4Address();
+    if (state_.queueCount == 0) {
+        if (ui_.Ask(text::kQueueListEmpty) != Answer::Yes) return false;
+        ui_.AddQueue(state_);
+    }
+    if (!state_.currentQueue) return false;
+    component_ = state_.model ? state_.model->Component() : nullptr;
+    if (withTicket_ && !component_) {
+        // Without a record there is nothing to render the printer commands from.
+        ui_.ShowMessage(text::kNoModelForTicket, "", MessageIcon::Error);
+        outcome_.end = SubmitOutcome::End::Failed;
+        return false;
+    }
+    if (!SelectSniffer()) return false;
+    if (withTicket_ && !PrepareTicket()) return false;
+
+    buffer_.reset(new (std::nothrow) TransferBuffer);
+    if (!buffer_) return false;
+
+    if (!ui_.ChooseFiles(files_) || files_.empty()) return false;
+    outcome_.chosen = static_cast<int>(files_.size());
+    return true;
+}
+
+bool CSubmission::SelectSniffer() {
+    if (!state_.model || state_.model->Sniffers().Entries().empty()) return true;
+    std::int32_t emulation = 0;
+    if (!ReadEmulation(component_, &emulation)) return true;
+    snifferEntry_ = state_.model->Sniffers().Find(emulation);
+    if (!snifferEntry_) return true;
+
+    const std::string& dll = snifferEntry_->dllName;
+    switch (sniffer_.Load(state_.sniffersFolder.string(), dll)) {
+        case CSnifferPlugin::LoadResult::Loaded:
+            signatures_ = CSnifferPlugin::Flatten(snifferEntry_->signatures);
+            return true;
+        case CSnifferPlugin::LoadResult::NotLoadable:
+            ui_.ShowMessage(dll, text::kLibraryNotLoadedCaption, MessageIcon::Error);
+            break;
+        case CSnifferPlugin::LoadResult::NoEntryPoint:
+            ui_.ShowMessage(CSnifferPlugin::EntryPointMissingMessage(dll), "", MessageIcon::Error);
+            break;
+    }
+    outcome_.end = SubmitOutcome::End::Failed;
+    return false;
+}
+
+bool CSubmission::PrepareTicket() {
+    if (!state_.ticketRowSelected) {
+        ui_.ShowMessage(text::kNoTicketSelected, "", MessageIcon::Warning);
+        outcome_.end = SubmitOutcome::End::Failed;
+        return false;
+    }
+    CPrintQueue& queue = *state_.currentQueue;
+    if (queue.ticketName.empty() || state_.ticketRowCount == 0) {
+        if (ui_.Ask(text::kTicketListEmpty) != Answer::Yes) return false;
+        queue.ticketName = ui_.AddTicket(state_);
+        if (queue.ticketName.empty()) return false;
+        component_ = state_.model ? state_.model->Component() : nullptr;
+        if (!component_) return false;
+    }
+    if (state_.commitToRecord) state_.commitToRecord();
+    WriteSenderAddress(component_, ownAddress_);
+
+    commands_ = CJTCommandSet::Load(state_.model->ModelPath().string(), queue.version,
+                                    [this](MessageIcon icon, const std::string& message) {
+                                        ui_.ShowMessage(message, "", icon);
+                                    });
+    if (!commands_) {
+        outcome_.end = SubmitOutcome::End::Failed;
+        return false;
+    }
+    return true;
+}
+
+void CSubmission::Finish() {
+    commands_.reset();
+    buffer_.reset();
+    sniffer_.Unload();
+    socket_.Close();
+    ui_.HideProgress();
+    if (outcome_.end == SubmitOutcome::End::Failed && !showNotProcessed_) return;
+    if (!state_.dontShowErrors && !outcome_.refused.empty())
+        state_.dontShowErrors = ui_.ShowNotProcessed(MakeNotProcessedList(outcome_.refused), false);
+}
+
+bool CSubmission::MayStartFile() {
+    if (ui_.AbortRequested()) {
+        outcome_.end = SubmitOutcome::End::Aborted;
+        return false;
+    }
+    if (ui_.CancelRequested()) {
+        outcome_.end = SubmitOutcome::End::Cancelled;
+        return false;
+    }
+    return true;
+}
+
+CSubmission::FileStep CSubmission::BeginFile(const std::string& path, FileCommands& commands) {
+    if (component_ && !WriteFileFields(component_, path)) {
+        FileFailed(path);
+        return FileStep::Stop;
+    }
+    ShowNextFile(path);
+    if (SnifferRefuses(path)) return FileStep::Refused;
+    if (withTicket_ && !Render(HeaderLineFeed::Always, commands)) {
+        EndTransfer(SubmitOutcome::End::Failed);
+        return FileStep::Stop;
+    }
+    return FileStep::Send;
+}
+
+void CSubmission::ShowNextFile(const std::string& path) {
+    ui_.NextFile(FileNameOfPath(path));
+    ui_.PumpMessages();
+}
+
+bool CSubmission::SnifferRefuses(const std::string& path) {
+    if (!withTicket_ || !sniffer_.IsLoaded()) return false;
+    if (sniffer_.Sniff(path, signatures_) != 0) return false;
+    outcome_.refused.push_back(path);
+    return true;
+}
+
+bool CSubmission::Render(HeaderLineFeed rule, FileCommands& commands) {
+    commands = RenderFileCommands(*commands_, component_, rule);
+    if (commands.Ok()) return true;
+    ui_.ShowMessage(commands.error, "", MessageIcon::Error);
+    return false;
+}
+
+bool CSubmission::BlocksSucceeded(const BlockResult& result, const std::string& path) {
+    switch (result.outcome) {
+        case BlockResult::Outcome::Done:
+            return true;
+        case BlockResult::Outcome::Aborted:
+            if (result.error.ok) return true;  // Abort between blocks: the caller decides
+            // Abort ended a wait on a printer that stopped taking data: a failed send.
+            ui_.ShowMessage(CommunicationText(result.error), "", MessageIcon::Error);
+            EndTransfer(SubmitOutcome::End::Aborted);
+            return false;
+        case BlockResult::Outcome::ReadFailed:
+            FileFailed(path);
+            return false;
+        case BlockResult::Outcome::WriteFailed:
+            CommunicationFailed(result.error);
+            return false;
+    }
+    return false;
+}
+
+std::string CSubmission::CommunicationText(const NetResult& result) {
+    return WithReason(text::kCommunicationError + std::to_string(result.code), result);
+}
+
+void CSubmission::ConnectionFailed(const NetResult& result) {
+    ui_.ShowMessage(WithReason(text::kConnectFailed, result), "", MessageIcon::Warning);
+    EndTransfer(SubmitOutcome::End::Failed);
+}
+
+void CSubmission::CommunicationFailed(const NetResult& result) {
+    ui_.ShowMessage(CommunicationText(result), "", MessageIcon::Error);
+    EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
+}
+
+void CSubmission::FileFailed(const std::string& name) {
+    ui_.ShowMessage(text::kUnableToOpenFile + name, "", MessageIcon::Error);
+    EndTransfer(SubmitOutcome::End::Failed);
+}
+
+void CSubmission::EndTransfer(SubmitOutcome::End end) {
+    socket_.Close();
+    ui_.HideProgress();
+    outcome_.end = end;
+}
+
+}  // namespace quillon

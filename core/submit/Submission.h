@@ -1,0 +1,82 @@
+// One run of the submission driver: the checks and preparations before the files are chosen,
+// the transport's per-file loop, and the end with its list of refused files.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "armat/Armature.h"
+#include "core/commands/FileCommands.h"
+#include "core/commands/JTCommandSet.h"
+#include "core/platform/Socket.h"
+#include "core/submit/BlockTransfer.h"
+#include "core/submit/SnifferPlugin.h"
+#include "core/submit/SubmitDriver.h"
+#include "core/tickets/SnifferList.h"
+
+namespace quillon {
+
+struct CPrintQueue;
+
+class CSubmission {
+public:
+    CSubmission(SubmitState& state, ISubmitUI& ui, bool withTicket, bool connectionPerFile);
+    CSubmission(const CSubmission&) = delete;
+    CSubmission& operator=(const CSubmission&) = delete;
+
+    SubmitOutcome Run();
+
+private:
+    enum class FileStep { Send, Refused, Stop };
+
+    bool Prepare();
+    bool SelectSniffer();
+    bool PrepareTicket();
+    void Finish();
+
+    void SendLpr(const CPrintQueue& queue);
+    void SendRaw(const CPrintQueue& queue);
+    void SendToFolder(const CPrintQueue& queue);
+
+    // Before each file: false, with the outcome set, when Cancel or Abort stops the loop.
+    bool MayStartFile();
+    // File name fields, progress, sniffer and rendering of one file (LPR and raw TCP). Stop
+    // comes after the message and the end of the transfer.
+    FileStep BeginFile(const std::string& path, FileCommands& commands);
+    void ShowNextFile(const std::string& path);
+    bool SnifferRefuses(const std::string& path);
+    bool Render(HeaderLineFeed rule, FileCommands& commands);
+    // Judges a block transfer; false, after its message and the end of the transfer, when
+    // the transfer cannot go on. True for a plain Abort between blocks.
+    bool BlocksSucceeded(const BlockResult& result, const std::string& path);
+
+    // Each shows its message and ends the transfer.
+    static std::string CommunicationText(const NetResult& result);
+    void ConnectionFailed(const NetResult& result);
+    void CommunicationFailed(const NetResult& result);
+    void FileFailed(const std::string& name);
+    // Output folder: the same, and the "Files not processed" window is not shown.
+    void FolderFailed(const std::string& name);
+    // Closes the connection and the progress window; the outcome takes end.
+    void EndTransfer(SubmitOutcome::End end);
+
+    SubmitState& state_;
+    ISubmitUI& ui_;
+    const bool withTicket_;
+    const bool connectionPerFile_;
+
+    armat::IArmature* component_ = nullptr;
+    std::string ownAddress_;
+    const CSnifferEntry* snifferEntry_ = nullptr;
+    std::vector<unsigned char> signatures_;
+    CSnifferPlugin sniffer_;
+    std::unique_ptr<CJTCommandSet> commands_;
+    std::unique_ptr<TransferBuffer> buffer_;
+    std::vector<std::string> files_;
+    CSocket socket_;
+    bool showNotProcessed_ = true;
+    SubmitOutcome outcome_;
+};
+
+}  // namespace quillon

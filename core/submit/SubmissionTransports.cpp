@@ -1,0 +1,155 @@
+// The per-file loops of the three transports.
+#include <ctime>
+#include <filesystem>
+
+#include "armat/Text.h"
+#include "core/queues/PrintQueue.h"
+#include "core/submit/FolderOutput.h"
+#include "core/submit/LprClient.h"
+#include "core/submit/RawTcpConnection.h"
+#include "core/submit/Submission.h"
+
+namespace quillon {
+
+using namespace armat;
+
+namespace {
+
+bool HasField(IArmature* component, const char* name) {
+    Variant v;
+    return component && SUCCEEDED(component->get_FieldValue(Bstr(name), 0, &v)) && v.vt != VT_EMPTY;
+}
+
+// JTDataSize from a file that is already open; 32 bits, so longer files wrap.
+void WriteDataSize(IArmature* component, std::uint64_t length) {
+    if (HasField(component, "JTDataSize"))
+        component->put_FieldValue(
+            Bstr("JTDataSize"), 0,
+            Variant::I4(static_cast<std::int32_t>(static_cast<std::uint32_t>(length))));
+}
+
+void WriteFileName(IArmature* component, const std::string& name) {
+    if (HasField(component, "JTFileName"))
+        component->put_FieldValue(Bstr("JTFileName"), 0, Variant::Str(Utf8ToUtf16(name)));
+}
+
+}  // namespace
+
+void CSubmission::SendLpr(const CPrintQueue& queue) {
+    ui_.ShowProgress(static_cast<int>(files_.size()));
+    const std::string address = FormatIpAddress(queue.ipAddress);
+    for (const std::string& path : files_) {
+        if (!MayStartFile()) return EndTransfer(outcome_.end);
+        if (NetResult r = socket_.Connect(address, queue.port); !r) return ConnectionFailed(r);
+        FileCommands commands;
+        const FileStep step = BeginFile(path, commands);
+        if (step == FileStep::Stop) return;
+        if (step == FileStep::Refused) {
+            socket_.Close();
+            continue;
+        }
+        CInputFile in;
+        if (!in.Open(path)) return FileFailed(path);
+        const std::uint64_t dataSize =
+            commands.header.size() + in.Length() + commands.trailer.size();
+        const LprJob job =
+            MakeLprJob(state_.lprJobNumber, dataSize, queue.queueOrFolder, FileNameOfPath(path));
+        if (NetResult r = LprStartJob(socket_, job); !r) return CommunicationFailed(r);
+        state_.lprJobNumber = NextLprJobNumber(state_.lprJobNumber);
+
+        if (NetResult r = socket_.SendAll(commands.header); !r) return CommunicationFailed(r);
+        if (!BlocksSucceeded(SendFileBlocks(in, socket_, *buffer_, ui_), path)) return;
+        in.Close();
+        // An aborted job is left incomplete: the daemon drops it when the connection closes.
+        if (ui_.AbortRequested()) return EndTransfer(SubmitOutcome::End::Aborted);
+        if (NetResult r = socket_.SendAll(commands.trailer); !r) return CommunicationFailed(r);
+        if (NetResult r = LprFinishJob(socket_); !r) return CommunicationFailed(r);
+        socket_.Close();
+        ++outcome_.sent;
+    }
+    EndTransfer(SubmitOutcome::End::Completed);
+}
+
+void CSubmission::SendRaw(const CPrintQueue& queue) {
+    CRawTcpConnection connection(socket_, FormatIpAddress(queue.ipAddress), queue.port, withTicket_,
+                                 connectionPerFile_);
+    if (NetResult r = connection.Open(); !r) return ConnectionFailed(r);
+    ui_.ShowProgress(static_cast<int>(files_.size()));
+    for (const std::string& path : files_) {
+        if (!MayStartFile()) break;
+        FileCommands commands;
+        const FileStep step = BeginFile(path, commands);
+        if (step == FileStep::Stop) return;
+        if (step == FileStep::Refused) continue;  // a shared connection stays open
+        if (NetResult r = connection.ConnectForFile(); !r) return ConnectionFailed(r);
+        if (NetResult r = connection.SendHeader(commands.header); !r) return CommunicationFailed(r);
+        CInputFile in;
+        if (!in.Open(path)) return FileFailed(path);
+        if (!BlocksSucceeded(connection.SendData(in, *buffer_, ui_), path)) return;
+        in.Close();
+        // A shared connection gets the trailer even after an Abort, so the printer's job ends.
+        if (NetResult r = connection.EndFile(commands.trailer); !r) return CommunicationFailed(r);
+        if (!ui_.AbortRequested()) ++outcome_.sent;
+    }
+    connection.Close();
+    EndTransfer(outcome_.end == SubmitOutcome::End::NotStarted ? SubmitOutcome::End::Completed
+                                                               : outcome_.end);
+}
+
+void CSubmission::SendToFolder(const CPrintQueue& queue) {
+    ui_.ShowProgress(static_cast<int>(files_.size()));
+    for (const std::string& path : files_) {
+        if (!MayStartFile()) return EndTransfer(outcome_.end);
+        const std::time_t when = std::time(nullptr);
+        ShowNextFile(path);
+        if (SnifferRefuses(path)) continue;
+
+        // The input is opened first, so a file that cannot be read leaves no empty output.
+        CInputFile in;
+        if (!in.Open(path)) return FolderFailed(path);
+        const std::string name = FileNameOfPath(path);
+        COutputFile out;
+        if (!out.Create(queue.queueOrFolder, name, when)) return FolderFailed(out.Path());
+        WriteDataSize(component_, in.Length());
+
+        FileCommands commands;
+        if (withTicket_) {
+            WriteFileName(component_, name);
+            if (!Render(HeaderLineFeed::WhenNotEmpty, commands)) {
+                out.Discard();
+                return EndTransfer(SubmitOutcome::End::Failed);
+            }
+            if (!out.Write(commands.header)) {
+                out.Discard();
+                return FolderFailed(out.Path());
+            }
+        }
+        const BlockResult copied = CopyFileBlocks(in, out.Fd(), *buffer_, ui_);
+        if (copied.outcome == BlockResult::Outcome::ReadFailed ||
+            copied.outcome == BlockResult::Outcome::WriteFailed) {
+            // A half-written file is not left behind to pass for a whole one.
+            out.Discard();
+            return FolderFailed(copied.outcome == BlockResult::Outcome::ReadFailed ? path
+                                                                                   : out.Path());
+        }
+        in.Close();
+        if (!out.Write(commands.trailer)) {
+            out.Discard();
+            return FolderFailed(out.Path());
+        }
+        if (!out.Close()) {
+            std::error_code ignored;
+            std::filesystem::remove(out.Path(), ignored);
+            return FolderFailed(out.Path());
+        }
+        if (copied.Done()) ++outcome_.sent;
+    }
+    EndTransfer(SubmitOutcome::End::Completed);
+}
+
+void CSubmission::FolderFailed(const std::string& name) {
+    showNotProcessed_ = false;
+    FileFailed(name);
+}
+
+}  // namespace quillon

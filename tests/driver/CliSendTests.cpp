@@ -1,0 +1,168 @@
+// quillon-cli send as a new user would run it: queues made with the command line (and an LPR
+// queue to the loopback daemon written into the queue list, as the queue checks refuse
+// loopback addresses), a ticket of Nimbar 9, and the bytes that arrive.
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "DriverFixture.h"
+#include "PeerSupport.h"
+#include "core/queues/QueueListFile.h"
+
+namespace quillon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status = -1;
+    std::string out;  // stdout
+    std::string err;  // stderr
+};
+
+class CliSend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.Path().empty());
+        user = dir / "user";
+        out = dir / "out";
+        fs::create_directories(out);
+        globals = std::string("--user-dir '") + user + "' ";
+    }
+
+    CliRun Cli(const std::string& args) {
+        CliRun run;
+        const std::string errFile = dir / "stderr.txt";
+        const std::string cmd = std::string("'") + QUILLON_BIN_DIR + "/quillon-cli' " + globals +
+                                args + " 2>'" + errFile + "'";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return run;
+        char buf[4096];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
+            run.out.append(buf, n);
+        const int st = ::pclose(p);
+        run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        run.err = ReadBytes(errFile);
+        return run;
+    }
+
+    // What render shows for the file: the header, or the trailer.
+    std::string Rendered(const std::string& queue, const std::string& file, bool trailer,
+                         bool folder = false) {
+        const CliRun r =
+            Cli("render " + queue + " --file '" + file + "'" + (trailer ? " --part trailer" : "") +
+                (folder ? " --folder-style" : ""));
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+
+    void AddLprQueue(std::uint16_t port) {
+        std::vector<CPrintQueue> queues = LoadQueueList(user + "/Queues/Ferrule.que", {});
+        CPrintQueue q;
+        q.name = "Lpr";
+        q.type = kQueueLpr;
+        q.port = port;
+        q.queueOrFolder = "lp";
+        q.ipAddress = 0x7F000001;
+        q.model = "Nimbar 9";
+        q.version = "3.0";
+        q.ticketName = "T1";
+        queues.push_back(q);
+        ASSERT_TRUE(SaveQueueList(user + "/Queues/Ferrule.que", queues, {}));
+    }
+
+    TempDir dir;
+    std::string user, out, globals;
+};
+
+TEST_F(CliSend, NewUserSendsTwoFilesToLprAndAFolderWithANimbarTicket) {
+    Peer lpd("lpd-peer");
+    std::string why;
+    ASSERT_TRUE(lpd.Start(&why)) << why;
+
+    ASSERT_EQ(
+        Cli("queue add Folder --type folder --folder '" + out + "' --model 'Nimbar 9'").status, 0);
+    const CliRun ticket =
+        Cli("ticket add Folder T1 --attach --set JTCopies=3 --set JTUserName=ann");
+    ASSERT_EQ(ticket.status, 0) << ticket.err;
+    AddLprQueue(lpd.Port());
+
+    const std::string a = dir / "a.pdf", b = dir / "b.pdf";
+    WriteBytes(a, Pdf("first\n"));
+    WriteBytes(b, Pdf(std::string(20000, 'b')));
+
+    const CliRun sent = Cli("send Lpr '" + a + "' '" + b + "'");
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    EXPECT_NE(sent.err.find("Processing file : a.pdf (1/2)"), std::string::npos) << sent.err;
+    int job = 0;
+    for (const std::string& file : {a, b}) {
+        const std::string header = Rendered("Lpr", file, false);
+        EXPECT_NE(header.find("@PJL SET COPIES=3"), std::string::npos) << header;
+        EXPECT_NE(header.find("@PJL SET USERNAME=\"ann\""), std::string::npos) << header;
+        const SpooledJob spooled = SpooledJobNumber(lpd, "lp", job++);
+        ASSERT_TRUE(spooled.found) << lpd.Report("jobs");
+        EXPECT_TRUE(
+            SameBytes(spooled.data, header + ReadBytes(file) + Rendered("Lpr", file, true)));
+    }
+    // The next run carries on with the job numbers.
+    EXPECT_EQ(ReadBytes(user + "/LprJobNumber"), "2\n");
+    ASSERT_EQ(Cli("send Lpr '" + a + "'").status, 0);
+    EXPECT_TRUE(SpooledJobNumber(lpd, "lp", 2).found) << lpd.Report("jobs");
+
+    const CliRun folder = Cli("send Folder '" + a + "' '" + b + "'");
+    ASSERT_EQ(folder.status, 0) << folder.err;
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(out)) {
+        ++files;
+        const std::string name = e.path().filename();
+        const std::string source = name[0] == 'a' ? a : b;
+        EXPECT_TRUE(SameBytes(ReadBytes(e.path()), Rendered("Folder", source, false, true) +
+                                                       ReadBytes(source) +
+                                                       Rendered("Folder", source, true, true)))
+            << name;
+    }
+    EXPECT_EQ(files, 2u);
+}
+
+TEST_F(CliSend, ExitStatusesAndTicketChoices) {
+    ASSERT_EQ(
+        Cli("queue add Folder --type folder --folder '" + out + "' --model 'Nimbar 9'").status, 0);
+    const std::string pdf = dir / "a.pdf", text = dir / "notes.txt";
+    WriteBytes(pdf, Pdf("a"));
+    WriteBytes(text, "plain text");
+
+    // The queue has no ticket yet: the driver's message, nothing sent.
+    CliRun r = Cli("send Folder '" + pdf + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No ticket is selected for the current queue !"), std::string::npos)
+        << r.err;
+
+    ASSERT_EQ(Cli("ticket add Folder T1").status, 0);
+    r = Cli("send Folder --ticket T1 '" + pdf + "' '" + text + "'");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(text + "\n\n\nFiles not processed :  1\n"), std::string::npos) << r.err;
+
+    r = Cli("send Folder --ticket Nope '" + pdf + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No job ticket \"Nope\""), std::string::npos) << r.err;
+
+    for (const auto& e : fs::directory_iterator(out))
+        fs::remove(e.path());
+    r = Cli("send Folder --no-ticket '" + text + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    EXPECT_EQ(ReadBytes(fs::directory_iterator(out)->path()), "plain text");
+
+    r = Cli("send Folder --no-ticket '" + (dir / "missing.pdf") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Error ! Unable to open the file : " + (dir / "missing.pdf")),
+              std::string::npos)
+        << r.err;
+
+    EXPECT_EQ(Cli("send Nowhere '" + pdf + "'").status, 1);
+    EXPECT_NE(Cli("send Folder --no-ticket --ticket T1 '" + pdf + "'").status, 0);
+}
+
+}  // namespace
+}  // namespace quillon::test
