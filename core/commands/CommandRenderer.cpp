@@ -1,7 +1,6 @@
 #include "core/commands/CommandRenderer.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "armat/Text.h"
 #include "core/commands/RowSort.h"
@@ -15,7 +14,6 @@ namespace {
 
 constexpr std::string_view kEscapeKeyword = "QRTZ_ESCAPE_STRING";
 constexpr std::string_view kLastRowMarker = "$$$";
-constexpr std::uint32_t kNotScanned = std::numeric_limits<std::uint32_t>::max();
 
 // Row counts from the component, bounded to what 16-bit indexes reach.
 std::int32_t RowLimit(std::int32_t n) {
@@ -44,7 +42,7 @@ std::string CCommandRenderer::RenderCommand(const CJTFormat& format, bool isFirs
     status_ = RenderStatus::Ok;
     hr_ = S_OK;
     steps_ = 0;
-    restMemo_.assign(tpl_.size() + 1, kNotScanned);
+    restMemo_.clear();
     renderBuffer_ = isFirst ? "" : "\r\n";
 
     const bool ascending = format.sortType == "ascending";
@@ -150,7 +148,7 @@ std::size_t CCommandRenderer::ExpandLoop(std::size_t loopPos, int depth) {
 // loops inside it accounted for. It depends on the text alone, so a loop without marked rows
 // still knows what follows it. Each loop inside adds one end-of-loop token to pass.
 std::size_t CCommandRenderer::ScanRest(std::size_t start) {
-    if (restMemo_[start] != kNotScanned) return restMemo_[start];
+    if (const auto it = restMemo_.find(start); it != restMemo_.end()) return it->second;
     const std::size_t end = tpl_.size();
     std::size_t pos = start, result = end;
     std::size_t pending = 0;
@@ -180,7 +178,7 @@ std::size_t CCommandRenderer::ScanRest(std::size_t start) {
             --pending;
         }
     }
-    restMemo_[start] = static_cast<std::uint32_t>(result);
+    restMemo_.emplace(start, result);
     return result;
 }
 

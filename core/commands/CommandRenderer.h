@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 #include "armat/Armature.h"
 #include "core/commands/JTFormat.h"
@@ -66,7 +66,7 @@ private:
     const CJTFormat* format_ = nullptr;
     std::string_view tpl_;
     std::string renderBuffer_;
-    std::vector<std::uint32_t> restMemo_;
+    std::unordered_map<std::size_t, std::size_t> restMemo_;  // loop body → what follows the loop
     std::uint64_t steps_ = 0;
     RenderStatus status_ = RenderStatus::Ok;
     armat::HRESULT hr_ = armat::S_OK;
