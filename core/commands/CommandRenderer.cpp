@@ -116,6 +116,7 @@ std::size_t CCommandRenderer::ExpandTemplate(std::size_t pos, std::uint16_t row,
 std::size_t CCommandRenderer::ExpandLoop(std::size_t loopPos, int depth) {
     const std::string_view r = tpl_.substr(loopPos);
     const std::size_t d = r.find('%');  // the token ends there: it began with "loop"
+    if (d == std::string_view::npos) return tpl_.size();
     const std::string_view directive = r.substr(0, d);
     const std::size_t body = loopPos + d + 1;
     const std::size_t space = directive.find(' ');
