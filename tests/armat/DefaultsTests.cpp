@@ -129,5 +129,65 @@ TEST(Defaults, UseTheStoredVersionAndDataItem) {
     EXPECT_EQ(h.Get("F").bVal, 0);
 }
 
+TEST(Defaults, RepeatedFillWithoutNewLayoutGivesTheSameRecord) {
+    // The second fill uses a version text that selects the same Version but differs from the
+    // one the layout was made with, so the description is walked again.
+    Harness h;
+    ASSERT_EQ(h.Load(Model("<Field name='A' xsi:type='ShortField' length='2' count='2' "
+                           "defaultValue='5'/>"
+                           "<Field name='T' xsi:type='StringField' length='3' defaultValue='abcd'/>"
+                           "<Field name='U' xsi:type='UnicodeStringField' length='2' "
+                           "defaultValue='u'/>"
+                           "<Field name='Bad' xsi:type='ByteField' length='1' defaultValue='x'/>"
+                           "<Structure name='S' count='3'>"
+                           "<Field name='B' xsi:type='BooleanField' length='1' defaultValue='1'/>"
+                           "<Field name='N' xsi:type='LongField' length='4'/>"
+                           "<Field name='W' xsi:type='WordField' length='2' count='2' "
+                           "defaultValue='65535'/>"
+                           "</Structure>"
+                           "<Field name='After' xsi:type='StringField' length='2' count='2'/>")),
+              S_OK);
+    const std::vector<std::uint8_t> first = h.record;
+    std::vector<std::uint8_t> again(first.size(), 0);
+    h.engine.SetVersion(Bstr("1.0.0"));
+    ASSERT_EQ(h.engine.GetDefaultData(again.data()), S_OK);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(h.Get("A", 1).iVal, 5);
+    EXPECT_EQ(h.Get("S.W", 2).iVal, -1);
+    EXPECT_EQ(h.Get("S.W", 3).iVal, 0);
+    EXPECT_EQ(h.Text("T"), "abc");
+    std::vector<std::uint8_t> third(first.size(), 0);
+    h.engine.SetVersion(Bstr("1.0"));
+    ASSERT_EQ(h.engine.GetDefaultData(third.data()), S_OK);
+    EXPECT_EQ(third, first);
+}
+
+TEST(Defaults, RepeatedNamesWriteIntoTheLastLayout) {
+    Harness h;
+    ASSERT_EQ(h.Load(Model("<Field name='A' xsi:type='ShortField' length='2' defaultValue='5'/>"
+                           "<Field name='B' xsi:type='ByteField' length='1' defaultValue='1'/>"
+                           "<Field name='A' xsi:type='ByteField' length='1' defaultValue='9'/>"
+                           "<Field name='Big' length='2147483647' defaultValue='x'/>"
+                           "<Field name='B' length='2147483647' defaultValue='4'/>")),
+              S_OK);
+    EXPECT_EQ(h.Size(), 4);
+    EXPECT_EQ(h.Get("A").bVal, 9);
+    EXPECT_EQ(h.record[0], 0) << "the first A keeps its bytes but no longer has a name";
+    EXPECT_EQ(h.Get("B").bVal, 4) << "a refused field's default goes to the field of its name";
+}
+
+TEST(Defaults, ChangedDocumentIsWalkedAgain) {
+    Harness h;
+    ASSERT_EQ(h.Load(Model("<Field name='A' xsi:type='ByteField' length='1' defaultValue='1'/>")),
+              S_OK);
+    ComPtr<IXmlDocument> other = XmlDocumentObject::Create();
+    other->Document().load_string(
+        Model("<Field name='A' xsi:type='ByteField' length='1' defaultValue='2'/>").c_str(),
+        kXmlParseOptions);
+    h.engine.put_XMLDOM(other.Get());
+    ASSERT_EQ(h.engine.GetDefaultData(nullptr), S_OK);
+    EXPECT_EQ(h.Get("A").bVal, 2);
+}
+
 }  // namespace
 }  // namespace armat::test

@@ -68,6 +68,7 @@ HRESULT ArmatureEngine::AttachPTR(std::uint8_t* data) {
 HRESULT ArmatureEngine::Detach() {
     impl_->Trace("[Armature] - Detach -\n ");
     impl_->store.Clear();
+    impl_->defaults.Reset();
     impl_->document.Reset();
     impl_->documentReady = false;
     impl_->dataItem.clear();
@@ -78,6 +79,7 @@ HRESULT ArmatureEngine::AttachItems(BSTR XPath, BSTR DataItem) {
     return Guarded([&]() -> HRESULT {
         Impl& s = *impl_;
         s.Trace("[Armature] -  AttachItems -\n ");
+        s.defaults.Reset();
         s.rootXPath = BstrToUtf8(XPath);
         s.dataItem = BstrToUtf8(DataItem);
         HRESULT hr = s.ObtainDocument();
@@ -86,16 +88,28 @@ HRESULT ArmatureEngine::AttachItems(BSTR XPath, BSTR DataItem) {
         hr = s.SelectRoot(&root);
         if (hr != S_OK) return hr;
         const pugi::xml_node version = SelectVersion(root, s.version);
-        if (!version) return S_OK;
+        s.defaults.Begin(s.PlanKey());
+        if (!version) {
+            s.defaults.Finish();
+            return S_OK;
+        }
         DataItemWalk(version).Run(s.dataItem, [&s](const FieldVisit& v) {
             const std::uint16_t kind = KindOfType(v.attributes.type);
             // A negative length lays the field out with no bytes; a field too large for the
             // record is not laid out at all.
             const std::int64_t length = std::max<std::int64_t>(ReadDecimal(v.attributes.length), 0);
             std::int64_t elements = 0;
-            if (__builtin_mul_overflow(v.rows, v.count, &elements)) return;
-            s.store.Append(v.key, kind, length, elements);
+            if (__builtin_mul_overflow(v.rows, v.count, &elements)) elements = -1;
+            bool replaced = false;
+            const std::int64_t entry = s.store.Append(v.key, kind, length, elements, &replaced);
+            if (entry < 0 || replaced) {
+                s.defaults.Spoil();
+                return;
+            }
+            const auto index = static_cast<std::uint32_t>(entry);
+            s.defaults.Add(index, s.store.Table().At(index).field, DefaultSourceOf(v));
         });
+        s.defaults.Finish();
         if (const pugi::xml_node rules = s.document->Document().child("Validation")) {
             s.rules.Read(rules);
         }
@@ -131,6 +145,7 @@ HRESULT ArmatureEngine::GetAttachedPtr(std::uint8_t** pAddr) {
 
 HRESULT ArmatureEngine::put_XMLDOM(IDispatch* newVal) {
     Impl& s = *impl_;
+    s.defaults.Reset();
     s.document.Reset();
     // The flag is set whatever arrives, so a later AttachItems does not fall back to the
     // configuration file; without a document it fails with E_POINTER.

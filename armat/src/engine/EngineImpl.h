@@ -10,7 +10,9 @@
 #include "armat/ComPtr.h"
 #include "armat/XmlDocument.h"
 #include "engine/ArmatureEngine.h"
+#include "engine/DefaultValues.h"
 #include "engine/FieldStore.h"
+#include "engine/LayoutWalk.h"
 #include "engine/RuleSet.h"
 
 namespace armat {
@@ -25,6 +27,9 @@ struct ArmatureEngine::Impl {
     std::string version;
     FieldStore store;
     RuleSet rules;
+    DefaultsPlan defaults;
+
+    DefaultsPlan::Key PlanKey() const { return {document.Get(), rootXPath, version, dataItem}; }
 
     void Trace(std::string_view text) const {
         if (hooks.trace) hooks.trace(text);
@@ -40,6 +45,10 @@ struct ArmatureEngine::Impl {
     // parse.
     HRESULT SelectRoot(pugi::xml_node* out) const;
 };
+
+inline DefaultSource DefaultSourceOf(const FieldVisit& v) {
+    return {v.insideStructure, v.count, v.rows, v.attributes.hasDefault, v.attributes.defaultValue};
+}
 
 // Members never let an exception out: memory exhaustion becomes E_OUTOFMEMORY.
 template <class F>

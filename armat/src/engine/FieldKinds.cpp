@@ -22,8 +22,9 @@ std::uint16_t KindOfType(std::string_view t) {
         {"StringField", VT_BSTR},
         {"UnicodeStringField", kUnicodeStringKind},
     };
+    // Most names differ in length or first letter, so those are checked before the bytes.
     for (const Entry& e : kTypes) {
-        if (e.name == t) return e.kind;
+        if (e.name.size() == t.size() && e.name[0] == t[0] && e.name == t) return e.kind;
     }
     return VT_BSTR;
 }

@@ -11,22 +11,27 @@ void FieldStore::Clear() {
     buffer_ = nullptr;
 }
 
-bool FieldStore::Append(std::string_view key, std::uint16_t kind, std::int64_t elementSize,
-                        std::int64_t elements) {
+bool FieldStore::Place(std::uint16_t kind, std::int64_t elementSize, std::int64_t elements,
+                       FieldDescriptor* f) {
     constexpr std::int64_t kMaxSize = std::numeric_limits<std::int32_t>::max();
     if (elementSize < 0 || elements < 1) return false;
     std::int64_t bytes = 0;
     if (__builtin_mul_overflow(elementSize, elements, &bytes) || bytes > kMaxSize - size_) {
         return false;
     }
-    FieldDescriptor f;
-    f.offset = static_cast<std::uint32_t>(size_);
-    f.kind = kind;
-    f.elementSize = static_cast<std::int32_t>(elementSize);
-    f.elementCount = static_cast<std::uint16_t>(std::min<std::int64_t>(elements, 65535));
-    table_.Store(key, f);
+    f->offset = static_cast<std::uint32_t>(size_);
+    f->kind = kind;
+    f->elementSize = static_cast<std::int32_t>(elementSize);
+    f->elementCount = static_cast<std::uint16_t>(std::min<std::int64_t>(elements, 65535));
     size_ += static_cast<std::int32_t>(bytes);
     return true;
+}
+
+std::int64_t FieldStore::Append(std::string_view key, std::uint16_t kind, std::int64_t elementSize,
+                                std::int64_t elements, bool* replaced) {
+    FieldDescriptor f;
+    if (!Place(kind, elementSize, elements, &f)) return -1;
+    return table_.Store(key, f, replaced);
 }
 
 ElementRef FieldStore::Element(const FieldDescriptor& f, std::uint16_t index) const {

@@ -25,11 +25,17 @@ public:
     void AttachBuffer(std::uint8_t* buffer) { buffer_ = buffer; }
     void Clear();
 
+    // Places a field at the end of the record without storing it: f gets the descriptor and
+    // the record grows. Refused (false) as Append refuses.
+    bool Place(std::uint16_t kind, std::int64_t elementSize, std::int64_t elements,
+               FieldDescriptor* f);
+
     // Lays a field out at the end of the record with the given element size and number of
     // elements (rows times count). A field that would take the record past 2^31 - 1 bytes is
-    // refused and false returned. Element counts above 65535 are held as 65535.
-    bool Append(std::string_view key, std::uint16_t kind, std::int64_t elementSize,
-                std::int64_t elements);
+    // refused and -1 returned, else the index of its table entry. Element counts above 65535
+    // are held as 65535.
+    std::int64_t Append(std::string_view key, std::uint16_t kind, std::int64_t elementSize,
+                        std::int64_t elements, bool* replaced = nullptr);
 
     // The element used for index (the last one when index is beyond the count), or a null
     // data pointer when there is no buffer or the element would not lie inside the record.

@@ -11,19 +11,23 @@ constexpr std::size_t kMaxCachedTexts = 512;
 
 FieldTable::FieldTable() : heads_(kBuckets, -1) {}
 
-void FieldTable::Store(std::string_view key, const FieldDescriptor& field) {
+std::uint32_t FieldTable::Store(std::string_view key, const FieldDescriptor& field,
+                                bool* replaced) {
+    if (replaced) *replaced = false;
     const std::uint32_t h = Hash(key);
     for (std::int32_t i = heads_[h % kBuckets]; i >= 0; i = entries_[i].next) {
         Entry& e = entries_[i];
         if (e.hash == h && e.key == key) {
             e.field = field;
-            return;
+            if (replaced) *replaced = true;
+            return static_cast<std::uint32_t>(i);
         }
     }
     std::int32_t& head = heads_[h % kBuckets];
     entries_.push_back(Entry{KeepKey(key), field, h, head});
     head = static_cast<std::int32_t>(entries_.size() - 1);
     Invalidate();
+    return static_cast<std::uint32_t>(head);
 }
 
 const FieldDescriptor* FieldTable::Find(std::string_view key) const {
@@ -43,6 +47,14 @@ std::string_view FieldTable::KeepKey(std::string_view key) {
     keyBlockNext_ += key.size();
     keyBlockFree_ -= key.size();
     return {at, key.size()};
+}
+
+std::int64_t FieldTable::IndexOf(std::string_view key) const {
+    const std::uint32_t h = Hash(key);
+    for (std::int32_t i = heads_[h % kBuckets]; i >= 0; i = entries_[i].next) {
+        if (entries_[i].hash == h && entries_[i].key == key) return i;
+    }
+    return -1;
 }
 
 void FieldTable::Clear() {

@@ -60,8 +60,15 @@ public:
         return h;
     }
 
-    void Store(std::string_view key, const FieldDescriptor& field);
+    // Stores a key and gives the index of its entry (the same index when it was present, in
+    // which case replaced is set).
+    std::uint32_t Store(std::string_view key, const FieldDescriptor& field,
+                        bool* replaced = nullptr);
+
+    const Entry& At(std::uint32_t index) const { return entries_[index]; }
     const FieldDescriptor* Find(std::string_view key) const;
+    // The index of a key's entry, -1 when it is not present.
+    std::int64_t IndexOf(std::string_view key) const;
 
     // Looks up a key by its hash and an equality test on the stored key.
     template <class Equal>
@@ -90,6 +97,7 @@ private:
     };
 
     void Invalidate();
+    // A copy of key that lives as long as the table's keys (until Clear).
     std::string_view KeepKey(std::string_view key);
 
     std::vector<std::int32_t> heads_;

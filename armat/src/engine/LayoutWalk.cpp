@@ -53,24 +53,32 @@ std::int64_t ReadDecimal(const char* text) {
 
 ItemAttributes::ItemAttributes(pugi::xml_node node) {
     bool seenName = false, seenType = false, seenLength = false, seenCount = false;
+    // The first of repeated attributes counts, as a lookup by name would find it.
+    auto take = [](bool& seen, const char*& slot, pugi::xml_attribute a) {
+        if (seen) return;
+        slot = a.value();
+        seen = true;
+    };
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
-        // The first of repeated attributes counts, as a lookup by name would find it.
-        if (!seenName && Is(n, "name")) {
-            name = a.value();
-            seenName = true;
-        } else if (!seenType && Is(n, "xsi:type")) {
-            type = a.value();
-            seenType = true;
-        } else if (!seenLength && Is(n, "length")) {
-            length = a.value();
-            seenLength = true;
-        } else if (!seenCount && Is(n, "count")) {
-            count = a.value();
-            seenCount = true;
-        } else if (!hasDefault && Is(n, "defaultValue")) {
-            defaultValue = a.value();
-            hasDefault = true;
+        switch (n[0]) {
+            case 'n':
+                if (Is(n, "name")) take(seenName, name, a);
+                break;
+            case 'x':
+                if (Is(n, "xsi:type")) take(seenType, type, a);
+                break;
+            case 'l':
+                if (Is(n, "length")) take(seenLength, length, a);
+                break;
+            case 'c':
+                if (Is(n, "count")) take(seenCount, count, a);
+                break;
+            case 'd':
+                if (Is(n, "defaultValue")) take(hasDefault, defaultValue, a);
+                break;
+            default:
+                break;
         }
     }
 }

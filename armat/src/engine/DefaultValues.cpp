@@ -1,0 +1,94 @@
+#include "engine/DefaultValues.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "armat/VariantConvert.h"
+#include "engine/ElementCodec.h"
+
+namespace armat {
+
+FieldDefault DefaultOf(const FieldDescriptor& f, const DefaultSource& s) {
+    FieldDefault d;
+    std::int64_t elements = s.rows;
+    if (!s.insideStructure) {
+        if (!s.hasDefault) return d;
+        if (s.text.empty() && f.kind != VT_BSTR) return d;
+        elements = s.count;
+    }
+    // Indexes past the element count land on the last element, which gets the same value.
+    const std::int64_t n = std::min<std::int64_t>(elements, f.elementCount);
+    const std::uint16_t kind = f.kind & ~VT_BYREF;
+    if (kind == VT_BSTR) {
+        // The text unchanged (a missing attribute is the empty text); the write rules of the
+        // field's own kind then apply, so a UnicodeStringField stays zero-filled.
+        d.isText = true;
+        d.text = s.text;
+        d.elements = n;
+        return d;
+    }
+    // A missing attribute is the empty value, which converts to 0 or false.
+    const HRESULT hr = s.hasDefault ? ChangeTypeFromText(d.value, s.text, kind)
+                                    : ChangeType(d.value, Variant(), kind);
+    if (SUCCEEDED(hr)) d.elements = n;
+    return d;
+}
+
+void WriteDefault(FieldStore& store, const FieldDescriptor& f, const FieldDefault& d) {
+    for (std::int64_t i = 0; i < d.elements; ++i) {
+        const auto index = static_cast<std::uint16_t>(i);
+        if (d.isText) {
+            store.PutText(f, index, d.text);
+        } else {
+            store.Put(f, index, d.value);
+        }
+    }
+}
+
+void DefaultsPlan::Reset() {
+    ready_ = false;
+    spoiled_ = false;
+    key_ = Key();
+    items_.clear();
+    images_.clear();
+}
+
+void DefaultsPlan::Begin(Key key) {
+    Reset();
+    key_ = std::move(key);
+}
+
+void DefaultsPlan::Add(std::uint32_t entry, const FieldDescriptor& f, const DefaultSource& source) {
+    if (spoiled_) return;
+    const FieldDefault d = DefaultOf(f, source);
+    if (d.elements <= 0) return;
+    // The image is what a write leaves in a zero-filled element of this field.
+    const std::size_t size = static_cast<std::size_t>(f.elementSize);
+    const std::size_t at = images_.size();
+    if (at + size > UINT32_MAX) {
+        spoiled_ = true;
+        return;
+    }
+    images_.resize(at + size);
+    const ElementRef image{images_.data() + at, size};
+    if (d.isText) {
+        WriteElementText(f.kind, image, d.text);
+    } else {
+        WriteElement(f.kind, image, d.value);
+    }
+    items_.push_back({entry, static_cast<std::uint32_t>(d.elements), static_cast<std::uint32_t>(at),
+                      static_cast<std::uint32_t>(size)});
+}
+
+void DefaultsPlan::Apply(FieldStore& store) const {
+    for (const Item& item : items_) {
+        const FieldDescriptor& f = store.Table().At(item.entry).field;
+        for (std::int64_t i = 0; i < item.elements; ++i) {
+            const ElementRef e = store.Element(f, static_cast<std::uint16_t>(i));
+            if (!e.data || e.size != item.size) break;
+            std::memcpy(e.data, images_.data() + item.image, item.size);
+        }
+    }
+}
+
+}  // namespace armat
