@@ -10,6 +10,9 @@
 #   QUILLON_CLI_RAW      quillon-cli arguments that send {file} raw to 127.0.0.1:{port}
 #   QUILLON_CLI_FOLDER   quillon-cli arguments that write {file} into the folder {dir}
 #                        (with either set, quillon-cli is timed beside the others)
+#   QUILLON_SEND=0       leaves out `quillon-cli send`, which by default is timed without a
+#                        ticket through a user folder {user} of its own: queue Sink (raw TCP
+#                        to the sink) and queue Out (the output folder)
 #   GBENCH=1             also run the Google Benchmark ratios of bench_transfer
 set -euo pipefail
 
@@ -20,8 +23,12 @@ BUILD=${BUILD:-$ROOT/build/bench-transfer}
 
 echo "building bench_transfer in $BUILD ..." >&2
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+if [ "${QUILLON_SEND:-1}" = 1 ]; then
+    [ -n "${QUILLON_CLI_RAW:-}" ] || QUILLON_CLI_RAW="--user-dir {user} send Sink --no-ticket {file}"
+    [ -n "${QUILLON_CLI_FOLDER:-}" ] || QUILLON_CLI_FOLDER="--user-dir {user} send Out --no-ticket {file}"
+fi
 targets=(bench_transfer)
-if [ -n "${QUILLON_CLI_RAW:-}${QUILLON_CLI_FOLDER:-}" ]; then targets+=(quillon-cli); fi
+if [ -n "${QUILLON_CLI_RAW:-}${QUILLON_CLI_FOLDER:-}" ]; then targets+=(quillon-cli armat models sniffers); fi
 cmake --build "$BUILD" -j2 --target "${targets[@]}" >"$BUILD/transfer-build.log" 2>&1 ||
     { tail -n 30 "$BUILD/transfer-build.log" >&2; echo "build failed" >&2; exit 1; }
 TOOL=$BUILD/bench/bench_transfer
@@ -54,9 +61,26 @@ done
 
 expand() {   # template file port dir
     local t=$1
-    t=${t//\{file\}/$2}; t=${t//\{port\}/$3}; t=${t//\{dir\}/$4}
+    t=${t//\{file\}/$2}; t=${t//\{port\}/$3}; t=${t//\{dir\}/$4}; t=${t//\{user\}/$WORK/user}
     echo "$t"
 }
+
+# The user folder of quillon-cli send: the queue dialog's checks refuse loopback addresses, so
+# the queue list (layout in the README, "Files") is written here.
+python3 - "$WORK/user/Queues/Ferrule.que" "$PORT" "$WORK/out" <<'PY'
+import os, struct, sys
+path, port, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+def text(s):
+    b = s.encode()
+    return bytes([len(b)]) + b
+def queue(name, kind, port, where, address):
+    return (text(name) + struct.pack("<HH", kind, port) + text(where) + struct.pack("<I", address)
+            + text("Nimbar 9") + text("3.0") + text("") + text(""))
+os.makedirs(os.path.dirname(path), exist_ok=True)
+with open(path, "wb") as f:
+    f.write(struct.pack("<H", 2) + queue("Sink", 1, port, "", 0x7F000001)
+            + queue("Out", 4, 0, folder, 0))
+PY
 
 declare -A RAW FOLDER
 RAW[ours]="$TOOL raw $WORK/big.bin 127.0.0.1 $PORT"
@@ -117,6 +141,25 @@ report() {   # group, baselines...
 report RAW sendfile socat nc
 report FOLDER cp
 
+cli_report() {   # group, baselines...: quillon-cli send against each, and against the fastest
+    local group=$1; shift
+    [ -n "${TIMES[$group:quillon-cli]:-}" ] || return 0
+    local cli best=
+    cli=$(printf '%s\n' ${TIMES[$group:quillon-cli]} | median)
+    echo "  quillon-cli send:"
+    for b in "$@"; do
+        [ -n "${TIMES[$group:$b]:-}" ] || continue
+        base=$(printf '%s\n' ${TIMES[$group:$b]} | median)
+        printf '  ratio quillon-cli / %-10s %6.2f\n' "$b" "$(awk -v a="$cli" -v b="$base" 'BEGIN {print a / b}')"
+        [ "$b" = sendfile ] && continue
+        if [ -z "$best" ] || awk -v a="$base" -v b="$best" 'BEGIN {exit !(a < b)}'; then best=$base; fi
+    done
+    [ -n "$best" ] && printf '  ratio quillon-cli / %-10s %6.2f\n' "fastest" "$(awk -v a="$cli" -v b="$best" 'BEGIN {print a / b}')"
+    return 0
+}
+cli_report RAW sendfile socat nc
+cli_report FOLDER cp
+
 peak() {   # label command
     local kb
     kb=$(/usr/bin/time -f %M $1 2>&1 >/dev/null | tail -1)
@@ -132,6 +175,10 @@ peak "$TOOL folder $WORK/big.bin $WORK/out" "folder, ${SIZE_MIB} MiB"
 if [ -n "${QUILLON_CLI_RAW:-}" ]; then
     peak "$CLI $(expand "$QUILLON_CLI_RAW" "$WORK/small.bin" "$PORT" "$WORK/out")" "quillon-cli raw, 1 MiB"
     peak "$CLI $(expand "$QUILLON_CLI_RAW" "$WORK/big.bin" "$PORT" "$WORK/out")" "quillon-cli raw, ${SIZE_MIB} MiB"
+fi
+if [ -n "${QUILLON_CLI_FOLDER:-}" ]; then
+    peak "$CLI $(expand "$QUILLON_CLI_FOLDER" "$WORK/small.bin" "$PORT" "$WORK/out")" "quillon-cli folder, 1 MiB"
+    peak "$CLI $(expand "$QUILLON_CLI_FOLDER" "$WORK/big.bin" "$PORT" "$WORK/out")" "quillon-cli folder, ${SIZE_MIB} MiB"
 fi
 
 if [ "${GBENCH:-0}" = 1 ]; then

@@ -1,7 +1,14 @@
 // quillon-cli send as a new user would run it: queues made with the command line (and an LPR
 // queue to the loopback daemon written into the queue list, as the queue checks refuse
 // loopback addresses), a ticket of Nimbar 9, and the bytes that arrive.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <regex>
@@ -57,11 +64,12 @@ protected:
         return r.out;
     }
 
-    void AddLprQueue(std::uint16_t port) {
+    void AddLprQueue(std::uint16_t port, short type = kQueueLpr, const std::string& name = "Lpr") {
+        fs::create_directories(user + "/Queues");
         std::vector<CPrintQueue> queues = LoadQueueList(user + "/Queues/Ferrule.que", {});
         CPrintQueue q;
-        q.name = "Lpr";
-        q.type = kQueueLpr;
+        q.name = name;
+        q.type = type;
         q.port = port;
         q.queueOrFolder = "lp";
         q.ipAddress = 0x7F000001;
@@ -162,6 +170,66 @@ TEST_F(CliSend, ExitStatusesAndTicketChoices) {
 
     EXPECT_EQ(Cli("send Nowhere '" + pdf + "'").status, 1);
     EXPECT_NE(Cli("send Folder --no-ticket --ticket T1 '" + pdf + "'").status, 0);
+}
+
+// Waits up to 10 s for the file to hold the text.
+bool WaitForText(const std::string& file, const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+        if (ReadBytes(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST_F(CliSend, CtrlCOnceCancelsAndTwiceAbortsAWaitOnAStuckPrinter) {
+    SilentPrinter printer;
+    ASSERT_NE(printer.Port(), 0);
+    AddLprQueue(printer.Port(), kQueueRaw, "Stuck");
+    const std::string big = dir / "big.bin";
+    { std::ofstream f(big, std::ios::binary); }
+    fs::resize_file(big, 64u << 20);  // more than loopback buffers take
+
+    const std::string errFile = dir / "send.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const std::string exe = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
+    std::vector<std::string> args = {exe,     "--user-dir",  user, "send",
+                                     "Stuck", "--no-ticket", big,  big};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    EXPECT_TRUE(WaitForText(errFile, "Processing file : big.bin (1/2)")) << ReadBytes(errFile);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // now waiting on the printer
+    ::kill(pid, SIGINT);
+    EXPECT_TRUE(WaitForText(errFile, "Cancel:")) << ReadBytes(errFile);
+    ::kill(pid, SIGINT);
+
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && done == 0; ++i) {
+        done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "quillon-cli did not end after two Ctrl-C:\n" << ReadBytes(errFile);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const std::string err = ReadBytes(errFile);
+    EXPECT_NE(err.find("Abort:"), std::string::npos) << err;
+    EXPECT_NE(err.find("Communication error ! Code : " + std::to_string(ECANCELED)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("(2/2)"), std::string::npos) << err;
 }
 
 }  // namespace
