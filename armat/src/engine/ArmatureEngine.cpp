@@ -94,6 +94,9 @@ HRESULT ArmatureEngine::AttachItems(BSTR XPath, BSTR DataItem) {
             return S_OK;
         }
         DataItemWalk(version).Run(s.dataItem, [&s](const FieldVisit& v) {
+            // The bucket is fetched while the attributes are read.
+            const std::uint32_t hash = FieldTable::Hash(v.key);
+            s.store.Table().Prefetch(hash);
             const std::uint16_t kind = KindOfType(v.attributes.type);
             // A negative length lays the field out with no bytes; a field too large for the
             // record is not laid out at all.
@@ -101,7 +104,8 @@ HRESULT ArmatureEngine::AttachItems(BSTR XPath, BSTR DataItem) {
             std::int64_t elements = 0;
             if (__builtin_mul_overflow(v.rows, v.count, &elements)) elements = -1;
             bool replaced = false;
-            const std::int64_t entry = s.store.Append(v.key, kind, length, elements, &replaced);
+            const std::int64_t entry =
+                s.store.Append(hash, v.key, kind, length, elements, &replaced);
             if (entry < 0 || replaced) {
                 s.defaults.Spoil();
                 return;

@@ -1,4 +1,5 @@
 // Field access, counts and row operations.
+#include <cstring>
 #include <string>
 
 #include "engine/ArmatureEngine.h"
@@ -22,7 +23,60 @@ HRESULT Unreachable(const FieldStore& store) {
     return store.Buffer() ? E_UNEXPECTED : kNoRecordBuffer;
 }
 
+// Gives a text element the text of another (bytes up to the first zero, the rest zero).
+void SwapTexts(std::uint16_t kind, ElementRef a, ElementRef b) {
+    if (kind != VT_BSTR) {  // not writable: both end up zero-filled
+        std::memset(a.data, 0, a.size);
+        std::memset(b.data, 0, b.size);
+        return;
+    }
+    const std::string_view ta = ElementText(a);
+    const std::string_view tb = ElementText(b);
+    char small[256];
+    std::string large;
+    char* keep = small;
+    if (ta.size() > sizeof small) {
+        large.assign(ta);
+        keep = large.data();
+    } else {
+        std::memcpy(small, ta.data(), ta.size());
+    }
+    const std::size_t la = ta.size();
+    const std::size_t lb = tb.size();
+    std::memmove(a.data, tb.data(), lb);
+    std::memset(a.data + lb, 0, a.size - lb);
+    std::memcpy(b.data, keep, la);
+    std::memset(b.data + la, 0, b.size - la);
+}
+
 }  // namespace
+
+const std::vector<const FieldTable::Entry*>& ArmatureEngine::Impl::RowFields(BSTR name,
+                                                                             bool comparePrefix) {
+    const std::u16string_view given = name ? std::u16string_view(name) : std::u16string_view();
+    const std::uint64_t generation = store.Table().Generation();
+    for (const RowQuery& q : rowQueries) {
+        if (q.generation == generation && q.comparePrefix == comparePrefix && q.name == given) {
+            return *q.fields;
+        }
+    }
+    std::string text = NameKey(name).Text();
+    if (!comparePrefix) {
+        text.push_back('.');
+    } else if (const std::size_t dot = text.find('.'); dot != std::string::npos) {
+        text.resize(dot);
+    } else {
+        text.push_back('.');
+    }
+    const auto& fields = store.Table().Containing(text);
+    RowQuery& q = rowQueries[nextRowQuery++ % std::size(rowQueries)];
+    q.name.assign(given);
+    q.comparePrefix = comparePrefix;
+    // Containing may have dropped its older lists; the generation says so.
+    q.generation = store.Table().Generation();
+    q.fields = &fields;
+    return fields;
+}
 
 HRESULT ArmatureEngine::get_FieldValue(BSTR name, std::uint16_t index, Variant* pVal) {
     if (!pVal) return E_POINTER;
@@ -62,7 +116,7 @@ HRESULT ArmatureEngine::GetItemsCount(BSTR name, std::int32_t* count) {
             return S_OK;
         }
         // A key equal to the name cannot also contain the name followed by a point.
-        const std::size_t within = table.Containing(key.Text() + ".").size();
+        const std::size_t within = impl_->RowFields(name, false).size();
         *count = static_cast<std::int32_t>(within + (key.FindIn(table) ? 1 : 0));
         return S_OK;
     });
@@ -77,7 +131,7 @@ HRESULT ArmatureEngine::GetFieldCount(BSTR name, std::int32_t* count) {
             *count = f->elementCount;
             return S_OK;
         }
-        const auto& within = table.Containing(key.Text() + ".");
+        const auto& within = impl_->RowFields(name, false);
         *count = within.empty() ? 0 : within.front()->field.elementCount;
         return S_OK;
     });
@@ -86,10 +140,7 @@ HRESULT ArmatureEngine::GetFieldCount(BSTR name, std::int32_t* count) {
 HRESULT ArmatureEngine::SwapRows(BSTR bstrName, std::int32_t row1, std::int32_t row2) {
     return Guarded([&]() -> HRESULT {
         FieldStore& store = impl_->store;
-        const auto& fields = store.Table().Containing(NameKey(bstrName).Text() + ".");
-        std::string text1;
-        std::string text2;
-        for (const FieldTable::Entry* entry : fields) {
+        for (const FieldTable::Entry* entry : impl_->RowFields(bstrName, false)) {
             const FieldDescriptor& f = entry->field;
             ElementRef a;
             ElementRef b;
@@ -103,10 +154,7 @@ HRESULT ArmatureEngine::SwapRows(BSTR bstrName, std::int32_t row1, std::int32_t 
                 WriteElementNumber(f.kind, a, bits2);
                 WriteElementNumber(f.kind, b, bits1);
             } else {
-                text1.assign(ElementText(a));
-                text2.assign(ElementText(b));
-                WriteElementText(f.kind, a, text2);
-                WriteElementText(f.kind, b, text1);
+                SwapTexts(f.kind, a, b);
             }
         }
         return S_OK;
@@ -119,14 +167,11 @@ HRESULT ArmatureEngine::CompareRows(BSTR bstrName, std::int32_t row1, std::int32
     return Guarded([&]() -> HRESULT {
         *bEqual = VARIANT_TRUE;
         const FieldStore& store = impl_->store;
-        std::string prefix = NameKey(bstrName).Text();
-        if (const std::size_t dot = prefix.find('.'); dot != std::string::npos) {
-            prefix.resize(dot);
-        } else {
-            prefix.push_back('.');
-        }
-        const std::string excluded = BstrToUtf8(bstrExcludedColumn);
-        for (const FieldTable::Entry* entry : store.Table().Containing(prefix)) {
+        const std::u16string_view excluded =
+            bstrExcludedColumn ? std::u16string_view(bstrExcludedColumn) : std::u16string_view();
+        std::string excludedText;
+        bool excludedConverted = false;
+        for (const FieldTable::Entry* entry : impl_->RowFields(bstrName, true)) {
             const FieldDescriptor& f = entry->field;
             ElementRef a;
             ElementRef b;
@@ -134,7 +179,12 @@ HRESULT ArmatureEngine::CompareRows(BSTR bstrName, std::int32_t row1, std::int32
             const bool same = IsNumericKind(f.kind)
                                   ? ElementBits(f.kind, a) == ElementBits(f.kind, b)
                                   : ElementText(a) == ElementText(b);
-            if (!same && entry->key != excluded) {
+            if (same) continue;
+            if (!excludedConverted) {
+                excludedText = Utf16ToUtf8(excluded);
+                excludedConverted = true;
+            }
+            if (entry->key != excludedText) {
                 *bEqual = VARIANT_FALSE;
                 return S_OK;
             }

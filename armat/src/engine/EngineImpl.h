@@ -29,6 +29,21 @@ struct ArmatureEngine::Impl {
     RuleSet rules;
     DefaultsPlan defaults;
 
+    // The fields that the row operations visit for a name: the keys holding the name and a
+    // point, or (for CompareRows) the part before the name's first point. The last few lists
+    // are remembered by the name as it came in, so a grid that calls again and again does not
+    // convert and search each time.
+    const std::vector<const FieldTable::Entry*>& RowFields(BSTR name, bool comparePrefix);
+
+    struct RowQuery {
+        std::u16string name;
+        bool comparePrefix = false;
+        std::uint64_t generation = ~std::uint64_t{0};
+        const std::vector<const FieldTable::Entry*>* fields = nullptr;
+    };
+    RowQuery rowQueries[4];
+    std::size_t nextRowQuery = 0;
+
     DefaultsPlan::Key PlanKey() const { return {document.Get(), rootXPath, version, dataItem}; }
 
     void Trace(std::string_view text) const {

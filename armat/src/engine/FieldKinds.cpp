@@ -3,28 +3,40 @@
 namespace armat {
 
 std::uint16_t KindOfType(std::string_view t) {
-    struct Entry {
-        std::string_view name;
-        std::uint16_t kind;
-    };
-    static constexpr Entry kTypes[] = {
-        {"CharType", VT_I1},
-        {"ByteField", VT_I1},
-        {"WCharType", VT_I2},
-        {"ShortField", VT_I2},
-        {"WordField", VT_UI2},
-        {"DWordField", VT_UI4},
-        {"UnsignedLongField", VT_UI4},
-        {"LongField", VT_I4},
-        {"IntegerField", VT_INT},
-        {"UnsignedIntegerField", VT_UINT},
-        {"BooleanField", VT_BOOL},
-        {"StringField", VT_BSTR},
-        {"UnicodeStringField", kUnicodeStringKind},
-    };
-    // Most names differ in length or first letter, so those are checked before the bytes.
-    for (const Entry& e : kTypes) {
-        if (e.name.size() == t.size() && e.name[0] == t[0] && e.name == t) return e.kind;
+    // By length first: at most three names share one, and this runs for every field laid out.
+    auto is = [t](std::string_view name) { return t == name; };
+    switch (t.size()) {
+        case 8:
+            if (is("CharType")) return VT_I1;
+            break;
+        case 9:
+            if (is("ByteField")) return VT_I1;
+            if (is("WCharType")) return VT_I2;
+            if (is("WordField")) return VT_UI2;
+            if (is("LongField")) return VT_I4;
+            break;
+        case 10:
+            if (is("ShortField")) return VT_I2;
+            if (is("DWordField")) return VT_UI4;
+            break;
+        case 11:
+            if (is("StringField")) return VT_BSTR;
+            break;
+        case 12:
+            if (is("IntegerField")) return VT_INT;
+            if (is("BooleanField")) return VT_BOOL;
+            break;
+        case 17:
+            if (is("UnsignedLongField")) return VT_UI4;
+            break;
+        case 18:
+            if (is("UnicodeStringField")) return kUnicodeStringKind;
+            break;
+        case 20:
+            if (is("UnsignedIntegerField")) return VT_UINT;
+            break;
+        default:
+            break;
     }
     return VT_BSTR;
 }

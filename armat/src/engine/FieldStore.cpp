@@ -29,9 +29,14 @@ bool FieldStore::Place(std::uint16_t kind, std::int64_t elementSize, std::int64_
 
 std::int64_t FieldStore::Append(std::string_view key, std::uint16_t kind, std::int64_t elementSize,
                                 std::int64_t elements, bool* replaced) {
+    return Append(FieldTable::Hash(key), key, kind, elementSize, elements, replaced);
+}
+
+std::int64_t FieldStore::Append(std::uint32_t hash, std::string_view key, std::uint16_t kind,
+                                std::int64_t elementSize, std::int64_t elements, bool* replaced) {
     FieldDescriptor f;
     if (!Place(kind, elementSize, elements, &f)) return -1;
-    return table_.Store(key, f, replaced);
+    return table_.Store(hash, key, f, replaced);
 }
 
 ElementRef FieldStore::Element(const FieldDescriptor& f, std::uint16_t index) const {

@@ -36,6 +36,9 @@ public:
     // are held as 65535.
     std::int64_t Append(std::string_view key, std::uint16_t kind, std::int64_t elementSize,
                         std::int64_t elements, bool* replaced = nullptr);
+    // The same with the key's hash already known (FieldTable::Hash).
+    std::int64_t Append(std::uint32_t hash, std::string_view key, std::uint16_t kind,
+                        std::int64_t elementSize, std::int64_t elements, bool* replaced);
 
     // The element used for index (the last one when index is beyond the count), or a null
     // data pointer when there is no buffer or the element would not lie inside the record.

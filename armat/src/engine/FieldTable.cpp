@@ -11,10 +11,9 @@ constexpr std::size_t kMaxCachedTexts = 512;
 
 FieldTable::FieldTable() : heads_(kBuckets, -1) {}
 
-std::uint32_t FieldTable::Store(std::string_view key, const FieldDescriptor& field,
+std::uint32_t FieldTable::Store(std::uint32_t h, std::string_view key, const FieldDescriptor& field,
                                 bool* replaced) {
     if (replaced) *replaced = false;
-    const std::uint32_t h = Hash(key);
     for (std::int32_t i = heads_[h % kBuckets]; i >= 0; i = entries_[i].next) {
         Entry& e = entries_[i];
         if (e.hash == h && e.key == key) {
@@ -71,6 +70,7 @@ void FieldTable::Invalidate() {
     orderedValid_ = false;
     ordered_.clear();
     containing_.clear();
+    ++generation_;
 }
 
 const std::vector<const FieldTable::Entry*>& FieldTable::Ordered() const {
@@ -89,7 +89,10 @@ const std::vector<const FieldTable::Entry*>& FieldTable::Ordered() const {
 
 const std::vector<const FieldTable::Entry*>& FieldTable::Containing(std::string_view text) const {
     if (auto it = containing_.find(text); it != containing_.end()) return it->second;
-    if (containing_.size() >= kMaxCachedTexts) containing_.clear();
+    if (containing_.size() >= kMaxCachedTexts) {
+        containing_.clear();
+        ++generation_;
+    }
     std::vector<const Entry*> matches;
     for (const Entry* e : Ordered()) {
         if (e->key.find(text) != std::string_view::npos) matches.push_back(e);

@@ -63,7 +63,14 @@ public:
     // Stores a key and gives the index of its entry (the same index when it was present, in
     // which case replaced is set).
     std::uint32_t Store(std::string_view key, const FieldDescriptor& field,
-                        bool* replaced = nullptr);
+                        bool* replaced = nullptr) {
+        return Store(Hash(key), key, field, replaced);
+    }
+    // The same with the key's hash already known.
+    std::uint32_t Store(std::uint32_t hash, std::string_view key, const FieldDescriptor& field,
+                        bool* replaced);
+    // Asks for the bucket of a hash ahead of a Store.
+    void Prefetch(std::uint32_t hash) const { __builtin_prefetch(&heads_[hash % kBuckets]); }
 
     const Entry& At(std::uint32_t index) const { return entries_[index]; }
     const FieldDescriptor* Find(std::string_view key) const;
@@ -85,6 +92,9 @@ public:
 
     // Entries in iteration order.
     const std::vector<const Entry*>& Ordered() const;
+    // Changes whenever lists given out by Ordered or Containing may no longer be valid.
+    std::uint64_t Generation() const { return generation_; }
+
     // Entries whose key contains text, in iteration order.
     const std::vector<const Entry*>& Containing(std::string_view text) const;
 
@@ -109,6 +119,7 @@ private:
     std::vector<Entry> entries_;
     mutable std::vector<const Entry*> ordered_;
     mutable bool orderedValid_ = false;
+    mutable std::uint64_t generation_ = 0;
     mutable std::unordered_map<std::string, std::vector<const Entry*>, TextHash, std::equal_to<>>
         containing_;
 };
