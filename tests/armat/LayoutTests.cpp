@@ -297,6 +297,24 @@ TEST(Layout, DeeplyNestedStructures) {
     EXPECT_EQ(h.FieldCount("S998"), 1);
 }
 
+TEST(Layout, StructuresThatReferToEachOtherManyTimesOverStillEnd) {
+    // Ten references to S1 at the top, ten to S2 in the first S1, and so on: walking every
+    // reference would visit 10^7 leaves, so the walk stops at its bound.
+    const int depth = 7;
+    std::string items = "<Field name='Leaf' xsi:type='ByteField' length='1'/>";
+    for (int level = depth; level >= 1; --level) {
+        const std::string name = "'S" + std::to_string(level) + "'";
+        std::string wrapped = "<Structure name=" + name + ">" + items + "</Structure>";
+        for (int i = 0; i < 9; ++i)
+            wrapped += "<Structure name=" + name + "/>";
+        items = wrapped;
+    }
+    Harness h;
+    ASSERT_EQ(h.Load(Model(items)), S_OK);
+    EXPECT_GT(h.Size(), 0);
+    EXPECT_EQ(h.Kind("S1.S2.S3.S4.S5.S6.S7.Leaf"), VT_I1);
+}
+
 TEST(Layout, TraceTexts) {
     Harness h;
     h.Attach(Model(""));

@@ -8,9 +8,10 @@
 namespace armat {
 
 namespace {
-// Far above any real description; bounds the work of descriptions whose structures refer to
-// one another many times over.
-constexpr std::uint64_t kMaxVisitedNodes = std::uint64_t{1} << 24;
+// Nodes one walk may visit: far above any real description (a field is two nodes with its
+// line break), and a bound on descriptions whose structures refer to one another many times
+// over, which would otherwise take exponential time.
+constexpr std::uint64_t kMaxVisitedNodes = std::uint64_t{1} << 20;
 
 std::int64_t CountOf(const ItemAttributes& a) {
     const std::int64_t n = ReadDecimal(a.count);
@@ -131,9 +132,11 @@ pugi::xml_node DataItemWalk::Find(std::size_t depth, std::string_view name) {
 
 void DataItemWalk::Run(std::string_view dataItem,
                        const std::function<void(const FieldVisit&)>& onField) {
+    // The walk is depth first, so the prefixes of all open frames are leading parts of one
+    // buffer; a frame keeps the length of its own.
     struct Frame {
         pugi::xml_node next;
-        std::string prefix;
+        std::size_t prefixLength;
         bool inside;
         std::int64_t rows;
         std::size_t depth;
@@ -141,7 +144,8 @@ void DataItemWalk::Run(std::string_view dataItem,
     const pugi::xml_node item = Find(0, dataItem);
     if (!item) return;
     std::vector<Frame> stack;
-    stack.push_back(Frame{item.first_child(), std::string(), false, 1, 0});
+    stack.push_back(Frame{item.first_child(), 0, false, 1, 0});
+    std::string prefix;
     std::string key;
     std::uint64_t visited = 0;
     while (!stack.empty()) {
@@ -157,24 +161,22 @@ void DataItemWalk::Run(std::string_view dataItem,
         const char* kind = node.name();
         if (Is(kind, "Field")) {
             const ItemAttributes attributes(node);
-            if (f.inside) {
-                key.assign(f.prefix).append(attributes.name);
-            } else {
-                key.assign(attributes.name);
-            }
+            key.assign(prefix, 0, f.inside ? f.prefixLength : 0).append(attributes.name);
             onField(FieldVisit{attributes, key, f.inside, CountOf(attributes), f.rows});
         } else if (Is(kind, "Structure")) {
             if (!f.inside) {
-                f.prefix.clear();
+                f.prefixLength = 0;
                 f.inside = true;
             }
             const ItemAttributes attributes(node);
             const std::string_view name = attributes.name;
             const pugi::xml_node target = Find(f.depth + 1, name);
             if (!target) continue;
-            Frame inner{target.first_child(), f.prefix, true, CountOf(attributes), f.depth + 1};
-            inner.prefix.append(name).append(".");
-            stack.push_back(std::move(inner));  // f is not used after this
+            prefix.resize(f.prefixLength);
+            prefix.append(name).append(".");
+            const Frame inner{target.first_child(), prefix.size(), true, CountOf(attributes),
+                              f.depth + 1};
+            stack.push_back(inner);  // f is not used after this
         }
     }
 }
