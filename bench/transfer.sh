@@ -138,9 +138,6 @@ report() {   # group, baselines...
         printf '  ratio ours / %-10s %6.2f\n' "$b" "$(awk -v a="$ours" -v b="$base" 'BEGIN {print a / b}')"
     done
 }
-report RAW sendfile socat nc
-report FOLDER cp
-
 cli_report() {   # group, baselines...: quillon-cli send against each, and against the fastest
     local group=$1; shift
     [ -n "${TIMES[$group:quillon-cli]:-}" ] || return 0
@@ -157,7 +154,9 @@ cli_report() {   # group, baselines...: quillon-cli send against each, and again
     [ -n "$best" ] && printf '  ratio quillon-cli / %-10s %6.2f\n' "fastest" "$(awk -v a="$cli" -v b="$best" 'BEGIN {print a / b}')"
     return 0
 }
+report RAW sendfile socat nc
 cli_report RAW sendfile socat nc
+report FOLDER cp
 cli_report FOLDER cp
 
 peak() {   # label command
