@@ -57,10 +57,23 @@ std::optional<Folders> ResolveFolders(const std::string& installOverride,
     f.sniffersFolder = f.installFolder / "Sniffers";
     f.helpFolder = f.installFolder / "Help";
 
-    std::error_code ec;
+    // Failures do not stop the program (a missing queue folder only means an empty queue
+    // list), but the user hears once, at start, that nothing will be saved there.
+    std::string failure;
+    const auto make = [&failure](const fs::path& folder, bool parents) {
+        std::error_code ec;
+        if (parents)
+            fs::create_directories(folder, ec);
+        else
+            fs::create_directory(folder, ec);
+        if (std::error_code isDir; failure.empty() && !fs::is_directory(folder, isDir))
+            failure = "The folder " + folder.string() + " cannot be created" +
+                      (ec ? ": " + ec.message() : std::string()) +
+                      ". What the program keeps there will not be saved.";
+    };
     if (!userOverride.empty()) {
         f.userFolder = userOverride;
-        fs::create_directories(f.userFolder, ec);
+        make(f.userFolder, true);
     } else {
         const auto home = DataHome();
         if (!home) {
@@ -80,13 +93,14 @@ std::optional<Folders> ResolveFolders(const std::string& installOverride,
             else
                 f.userFolder = product / install.folder;
         }
-        fs::create_directories(product, ec);
-        fs::create_directory(f.userFolder, ec);
+        make(product, true);
+        make(f.userFolder, false);
     }
     f.ticketRoot = f.userFolder / "JobTickets";
     f.queueFolder = f.userFolder / "Queues";
-    fs::create_directory(f.ticketRoot, ec);
-    fs::create_directory(f.queueFolder, ec);
+    make(f.ticketRoot, false);
+    make(f.queueFolder, false);
+    if (!failure.empty()) Report(sink, MessageIcon::Warning, failure);
     return f;
 }
 

@@ -45,9 +45,9 @@ std::filesystem::path ExecutableFolder();
 std::optional<std::filesystem::path> DataHome();
 
 // Resolves and creates the folders. installOverride and userOverride replace the executable's
-// folder and the user folder when not empty. Folder creation failures are ignored, as a missing
-// queue folder only means an empty queue list. Fails, with one message, only when no user
-// folder can be found.
+// folder and the user folder when not empty. A folder that cannot be created does not stop
+// the program (a missing queue folder only means an empty queue list); one warning names the
+// first such folder. Fails, with one message, only when no user folder can be found.
 std::optional<Folders> ResolveFolders(const std::string& installOverride,
                                       const std::string& userOverride, const MessageSink& sink);
 

@@ -1,6 +1,8 @@
 #include "core/tickets/ModelBinding.h"
 
 #include <cstdio>
+#include <new>
+#include <string>
 
 #include "armat/Text.h"
 #include "core/platform/ComponentActivation.h"
@@ -50,7 +52,22 @@ bool ModelBinding::AttachModel(const std::filesystem::path& modelPath, const std
         recordSize_ = 0;
         return false;
     }
-    record_.assign(static_cast<std::size_t>(recordSize_), 0);
+    if (recordSize_ > kMaxRecordBytes) {
+        Report(sink, MessageIcon::Error,
+               "The model description " + modelPath_.string() + " lays out a ticket record of " +
+                   std::to_string(recordSize_) + " bytes, more than the " +
+                   std::to_string(kMaxRecordBytes) + " bytes a record may have.");
+        DetachModel(ticket);
+        return false;
+    }
+    try {
+        record_.assign(static_cast<std::size_t>(recordSize_), 0);
+    } catch (const std::bad_alloc&) {
+        Report(sink, MessageIcon::Error,
+               "There is not enough memory for the ticket record of " + modelPath_.string() + ".");
+        DetachModel(ticket);
+        return false;
+    }
     if (CallFailed(component_->GetDefaultData(record_.data()), "GetDefaultData", sink)) {
         DetachModel(ticket);
         return false;

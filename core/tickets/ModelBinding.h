@@ -19,6 +19,9 @@
 namespace quillon {
 
 inline constexpr char kCannotCreateArmat[] = "Error while creating Armat Instance !";
+// Far above any printer's ticket; a description that asks for more is refused rather than
+// allowed to take the memory of the machine.
+inline constexpr std::int32_t kMaxRecordBytes = 64 * 1024 * 1024;
 
 class ModelBinding {
 public:
@@ -29,8 +32,8 @@ public:
 
     // True when a record was laid out and filled with defaults; ticket (when given) then refers
     // to the record. False, after a message, when the component cannot be created, the
-    // description cannot be loaded or a component call fails; false without a message when the
-    // version has no record.
+    // description cannot be loaded, a component call fails or the record would be larger than
+    // kMaxRecordBytes; false without a message when the version has no record.
     bool AttachModel(const std::filesystem::path& modelPath, const std::string& version,
                      CJobTicket* ticket, const MessageSink& sink);
     // Detaches the component, frees the record and the sniffer list. A ticket that refers to

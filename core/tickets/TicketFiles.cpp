@@ -42,10 +42,17 @@ bool SaveTicket(CJobTicket& ticket, ModelBinding& binding, const Folders& folder
         return false;
     }
     ticketFolder = folder.path;
-    std::error_code ec;
-    fs::create_directories(ticketFolder, ec);
     if (auto err = CheckPathName(ticket.name, "job ticket")) {
         Report(sink, MessageIcon::Error, *err);
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(ticketFolder, ec);
+    if (std::error_code isDir; !fs::is_directory(ticketFolder, isDir)) {
+        // A file in the way, or a folder that cannot be made: say which folder, not which file.
+        Report(sink, MessageIcon::Error,
+               "The job ticket was not saved. The folder " + ticketFolder.string() +
+                   " cannot be created" + (ec ? ": " + ec.message() : std::string()) + ".");
         return false;
     }
     const fs::path file = ticketFolder / (ticket.name + kTicketExtension);
