@@ -1,6 +1,7 @@
 #include "core/platform/XmlLoad.h"
 
 #include <new>
+#include <system_error>
 
 namespace quillon {
 
@@ -13,8 +14,25 @@ armat::ComPtr<armat::IXmlDocument> CreateXmlDocument(const MessageSink& sink) {
     }
 }
 
+namespace {
+
+// The parser measures a file by seeking to its end, which gives nonsense for a folder or a
+// device; only regular files (or what is missing, for the parser's own message) go to it.
+bool NotAFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
+}  // namespace
+
 armat::ComPtr<armat::IXmlDocument> LoadXmlDocument(const std::filesystem::path& path,
                                                    const MessageSink& sink) {
+    if (NotAFile(path)) {
+        Report(sink, MessageIcon::Error,
+               "Cannot load " + path.string() + ": it is a folder or a device, not a file.");
+        return nullptr;
+    }
     auto doc = CreateXmlDocument(sink);
     if (!doc) return nullptr;
     const pugi::xml_parse_result r =
@@ -31,7 +49,8 @@ armat::ComPtr<armat::IXmlDocument> LoadXmlDocument(const std::filesystem::path& 
 }
 
 bool LoadXmlQuietly(const std::filesystem::path& path, pugi::xml_document& doc) {
-    return static_cast<bool>(doc.load_file(path.c_str(), armat::kXmlParseOptions));
+    return !NotAFile(path) &&
+           static_cast<bool>(doc.load_file(path.c_str(), armat::kXmlParseOptions));
 }
 
 std::string GetAttributeValue(const pugi::xml_node& node, const char* name) {

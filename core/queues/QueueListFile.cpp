@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -199,7 +198,12 @@ std::string WriteQueueList(const std::vector<CPrintQueue>& queues) {
 std::vector<CPrintQueue> LoadQueueList(const std::filesystem::path& file, const MessageSink& sink) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read through the stream, which turns a read error (a folder of that name, say) into its
+    // bad state; reading through a buffer iterator would let the error escape as an exception.
+    std::string data;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        data.append(block, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         Report(sink, MessageIcon::Error,
                "The queue list file " + file.string() + " cannot be read: " + std::strerror(errno) +

@@ -94,6 +94,8 @@ bool LoadTicket(const std::string& name, CJobTicket& ticket, ModelBinding& bindi
         std::ifstream in(file, std::ios::binary);
         if (!in) return false;
         ticket.ReadHeader(in, file, sink);
+        // ReadHeader has told of a read error; the values are not read after it.
+        if (in.bad()) return false;
     }
     if (armat::IArmature* component = binding.Component()) {
         const armat::HRESULT hr = component->LoadFromTXTFile(armat::Bstr(file.string()));

@@ -8,6 +8,7 @@
 
 #include "HostileSupport.h"
 #include "armat/Text.h"
+#include "core/platform/Settings.h"
 #include "core/queues/QueueListFile.h"
 #include "core/tickets/ModelBinding.h"
 #include "core/tickets/TicketFiles.h"
@@ -166,6 +167,53 @@ TEST_F(HostileTicket, HeaderWithAMegabyteNameIsNotSavedUnderIt) {
     EXPECT_FALSE(SaveTicket(ticket_, binding_, folders, ticketFolder, {}, rec.sink()));
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_FALSE(fs::exists(folders.ticketRoot / "M") && !fs::is_empty(folders.ticketRoot / "M"));
+}
+
+}  // namespace
+}  // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+// A folder where one of the program's files belongs: reading it is a failure told once, never
+// an abnormal end.
+TEST(FolderWhereAFileBelongs, QueueListSettingsDescriptionAndTicket) {
+    RegisterBuiltComponent();
+    TempDir dir;
+    for (const char* name : {"Ferrule.que", "Ferrule.ini", "Model.xml", "t.jt2"})
+        fs::create_directories(dir / name);
+
+    RecordingSink queues;
+    EXPECT_TRUE(LoadQueueList(dir / "Ferrule.que", queues.sink()).empty());
+    ASSERT_EQ(queues.messages.size(), 1u);
+    EXPECT_NE(queues.messages[0].second.find("Is a directory"), std::string::npos)
+        << queues.messages[0].second;
+    EXPECT_FALSE(SaveQueueList(dir / "Ferrule.que", {}, queues.sink()));
+
+    const WindowSettings s = LoadWindowSettings(dir / "Ferrule.ini", {});
+    EXPECT_EQ(s.queueNameColumnSize, 102);
+    EXPECT_NE(SaveWindowSettings(dir / "Ferrule.ini", s), "");
+
+    ModelBinding binding;
+    CJobTicket ticket;
+    RecordingSink model;
+    EXPECT_FALSE(binding.AttachModel(dir / "Model.xml", "1.0", &ticket, model.sink()));
+    ASSERT_EQ(model.messages.size(), 1u);
+    EXPECT_NE(model.messages[0].second.find("not a file"), std::string::npos)
+        << model.messages[0].second;
+
+    WriteBytes(dir / "M.xml", Description("<Field name='N' xsi:type='ShortField' length='2'/>"));
+    ASSERT_TRUE(binding.AttachModel(dir / "M.xml", "1.0", &ticket, nullptr));
+    ticket.name = "before";
+    RecordingSink load;
+    EXPECT_FALSE(LoadTicket("t", ticket, binding, dir.path(), {}, load.sink()));
+    EXPECT_EQ(load.messages.size(), 1u);
+    EXPECT_EQ(ticket.name, "before");
+    EXPECT_TRUE(ListTicketRows(dir.path(), "M", "1.0", load.sink()).empty());
+
+    // The failed saves left no temporary file behind.
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 }  // namespace
