@@ -8,6 +8,25 @@
 
 namespace armat {
 
+namespace {
+
+// An optional minus and up to nine digits, within the range of the integer kind.
+bool PlainDecimal(std::string_view text, std::uint16_t kind, Variant* out) {
+    std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (text.size() == i || text.size() - i > 9) return false;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (text[0] == '-') value = -value;
+    if (!detail::FitsKind(value, kind)) return false;
+    detail::SetInteger(*out, kind, value);
+    return true;
+}
+
+}  // namespace
+
 FieldDefault DefaultOf(const FieldDescriptor& f, const DefaultSource& s) {
     FieldDefault d;
     std::int64_t elements = s.rows;
@@ -27,7 +46,12 @@ FieldDefault DefaultOf(const FieldDescriptor& f, const DefaultSource& s) {
         d.elements = n;
         return d;
     }
-    // A missing attribute is the empty value, which converts to 0 or false.
+    // A missing attribute is the empty value, which converts to 0 or false. Plain decimal
+    // numbers, the usual defaults, are read directly; they convert the same either way.
+    if (s.hasDefault && kind != VT_BOOL && PlainDecimal(s.text, kind, &d.value)) {
+        d.elements = n;
+        return d;
+    }
     const HRESULT hr = s.hasDefault ? ChangeTypeFromText(d.value, s.text, kind)
                                     : ChangeType(d.value, Variant(), kind);
     if (SUCCEEDED(hr)) d.elements = n;

@@ -1,5 +1,7 @@
 #include "engine/FieldKinds.h"
 
+#include "engine/TextMatch.h"
+
 namespace armat {
 
 std::uint16_t KindOfType(std::string_view t) {
@@ -34,6 +36,44 @@ std::uint16_t KindOfType(std::string_view t) {
             break;
         case 20:
             if (is("UnsignedIntegerField")) return VT_UINT;
+            break;
+        default:
+            break;
+    }
+    return VT_BSTR;
+}
+
+std::uint16_t KindOfType(const char* t) {
+    // By first letter, then the whole name with its terminator.
+    switch (t[0]) {
+        case 'B':
+            if (IsLiteral(t, "ByteField")) return VT_I1;
+            if (IsLiteral(t, "BooleanField")) return VT_BOOL;
+            break;
+        case 'C':
+            if (IsLiteral(t, "CharType")) return VT_I1;
+            break;
+        case 'D':
+            if (IsLiteral(t, "DWordField")) return VT_UI4;
+            break;
+        case 'I':
+            if (IsLiteral(t, "IntegerField")) return VT_INT;
+            break;
+        case 'L':
+            if (IsLiteral(t, "LongField")) return VT_I4;
+            break;
+        case 'S':
+            if (IsLiteral(t, "ShortField")) return VT_I2;
+            if (IsLiteral(t, "StringField")) return VT_BSTR;
+            break;
+        case 'U':
+            if (IsLiteral(t, "UnsignedLongField")) return VT_UI4;
+            if (IsLiteral(t, "UnsignedIntegerField")) return VT_UINT;
+            if (IsLiteral(t, "UnicodeStringField")) return kUnicodeStringKind;
+            break;
+        case 'W':
+            if (IsLiteral(t, "WCharType")) return VT_I2;
+            if (IsLiteral(t, "WordField")) return VT_UI2;
             break;
         default:
             break;

@@ -13,6 +13,7 @@ constexpr std::uint16_t kUnicodeStringKind = VT_BYREF | VT_BSTR;
 
 // The kind code for an xsi:type value; anything unknown (or missing) is a text field.
 std::uint16_t KindOfType(std::string_view xsiType);
+std::uint16_t KindOfType(const char* xsiType);
 
 // Bytes that a value access of this kind touches; 0 for the text kinds, which use the
 // whole element.

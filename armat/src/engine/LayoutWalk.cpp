@@ -3,6 +3,7 @@
 #include <string>
 
 #include "armat/VariantConvert.h"
+#include "engine/TextMatch.h"
 #include "engine/VersionRange.h"
 
 namespace armat {
@@ -18,14 +19,9 @@ std::int64_t CountOf(const ItemAttributes& a) {
     return n > 0 ? n : 1;
 }
 
-// Compares with a literal byte by byte, terminator included; inlined, as these comparisons
-// run for every attribute of every field.
 template <std::size_t N>
 bool Is(const char* text, const char (&word)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (text[i] != word[i]) return false;
-    }
-    return true;
+    return IsLiteral(text, word);
 }
 
 template <std::size_t N>
