@@ -16,7 +16,9 @@ std::string CJobTicket::HeaderText() const {
     std::string text;
     for (int i = 0; i < 4; ++i) {
         text += kKeys[i];
-        text += *fields[i];
+        // A line break inside a value would move the following keys off their lines.
+        for (char c : *fields[i])
+            text += (c == '\n' || c == '\r') ? ' ' : c;
         text += '\n';
     }
     return text;

@@ -20,7 +20,8 @@ struct CJobTicket {
     std::uint8_t* data = nullptr;  // the record buffer of the attached model; not owned
 
     // SerializeHeader, writing: the four lines "Name=", "Description=", "Model=", "Version="
-    // with the field's text, each ended by one line feed.
+    // with the field's text, each ended by one line feed; a CR or LF inside a text is written
+    // as a space.
     std::string HeaderText() const;
 
     // SerializeHeader, reading: exactly four lines; line i is examined only for its own key and

@@ -218,3 +218,34 @@ TEST(FolderWhereAFileBelongs, QueueListSettingsDescriptionAndTicket) {
 
 }  // namespace
 }  // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+// A description with line breaks (from a script, say) must not push the header's Model and
+// Version lines out of place, or the saved ticket would never be listed again.
+TEST(TicketHeader, LineBreaksInAValueStayOnItsLine) {
+    RegisterBuiltComponent();
+    TempDir dir;
+    WriteBytes(dir / "M.xml", Description("<Field name='N' xsi:type='ShortField' length='2'/>"));
+    ModelBinding binding;
+    CJobTicket ticket;
+    ASSERT_TRUE(binding.AttachModel(dir / "M.xml", "1.0", &ticket, nullptr));
+    ticket.name = "Weekly";
+    ticket.description = "two\nlines\r\nand Model=X";
+    ticket.model = "M";
+    ticket.version = "1.0";
+    Folders folders;
+    folders.ticketRoot = dir / "JobTickets";
+    fs::path ticketFolder;
+    RecordingSink rec;
+    ASSERT_TRUE(SaveTicket(ticket, binding, folders, ticketFolder, {}, rec.sink()));
+    const std::vector<TicketRow> rows = ListTicketRows(ticketFolder, "M", "1.0", rec.sink());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "Weekly");
+    EXPECT_EQ(rows[0].description, "two lines  and Model=X");
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+}  // namespace
+}  // namespace quillon::test
