@@ -140,7 +140,7 @@ std::vector<LaidOutField> LaidOutFields(IArmature* component) {
 }
 
 ComPtr<IArmature> CreateLaidOut(const std::string& xml, const std::string& version,
-                                const std::string& dataItem) {
+                                const std::string& dataItem, const std::string& rootXPath) {
     RegisterBuiltComponent();
     void* raw = nullptr;
     if (FAILED(quillon::CreateInstance(CLSID_Armature, IID_IArmature, &raw)) || !raw) return {};
@@ -148,7 +148,7 @@ ComPtr<IArmature> CreateLaidOut(const std::string& xml, const std::string& versi
     ComPtr<IXmlDocument> doc = XmlDocumentObject::Create();
     if (!doc->Document().load_string(xml.c_str(), kXmlParseOptions)) return {};
     if (FAILED(component->put_XMLDOM(doc.Get())) || FAILED(component->SetVersion(Bstr(version))) ||
-        FAILED(component->AttachItems(Bstr("/JTDescription"), Bstr(dataItem))))
+        FAILED(component->AttachItems(Bstr(rootXPath), Bstr(dataItem))))
         return {};
     return component;
 }

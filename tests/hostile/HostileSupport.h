@@ -37,7 +37,8 @@ std::vector<LaidOutField> LaidOutFields(armat::IArmature* component);
 // Creates a component by class id and lays out dataItem of the description text for version,
 // the way AttachModel does but with a DataItem name of the caller's choice.
 armat::ComPtr<armat::IArmature> CreateLaidOut(const std::string& xml, const std::string& version,
-                                              const std::string& dataItem);
+                                              const std::string& dataItem,
+                                              const std::string& rootXPath = "/JTDescription");
 
 // Everything a host does with a laid-out record of size bytes: defaults into a zero-filled
 // buffer of exactly that size, reads and writes of every field at small, last and far indexes,
