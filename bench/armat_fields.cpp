@@ -7,11 +7,14 @@
 //    structure's own fields doing the same byte work;
 //  - AttachItems plus GetDefaultData against loading the description file with pugixml
 //    alone (target: at most 3x).
-// The ratios (medians of five interleaved repetitions) are printed after the table.
+// Each benchmark times its baseline and the engine alternately in the same iteration, on the
+// thread's CPU clock, so both see the same state of a shared machine; the ratios (medians of
+// five repetitions) are printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -129,28 +132,55 @@ Model& TheModel() {
     return m;
 }
 
-void BM_Baseline_MapLookupAndCopy(benchmark::State& state) {
-    Model& m = TheModel();
-    std::size_t i = 0;
-    std::uint8_t element[32];
-    for (auto _ : state) {
-        const auto it = m.map.find(m.utf8Names[i]);
-        std::memcpy(element, m.record.data() + it->second.first, it->second.second);
-        benchmark::DoNotOptimize(element);
-        if (++i == m.utf8Names.size()) i = 0;
-    }
+double ThreadSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
-BENCHMARK(BM_Baseline_MapLookupAndCopy);
+
+// Runs the baseline and the measured operation alternately, batch times each per iteration,
+// timing both on the thread's CPU clock, so that both see the same state of the machine.
+// Reports the time per operation of each and their ratio. Cleanup runs untimed after both.
+template <class Baseline, class Measured, class Cleanup = void (*)()>
+void Paired(
+    benchmark::State& state, int batch, Baseline&& baseline, Measured&& measured,
+    Cleanup cleanup = [] {}) {
+    double base = 0;
+    double mine = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        for (int i = 0; i < batch; ++i)
+            baseline(i);
+        const double t1 = ThreadSeconds();
+        for (int i = 0; i < batch; ++i)
+            measured(i);
+        const double t2 = ThreadSeconds();
+        base += t1 - t0;
+        mine += t2 - t1;
+        cleanup();
+    }
+    const double ops = static_cast<double>(state.iterations()) * batch;
+    state.counters["baseline_ns"] = base / ops * 1e9;
+    state.counters["engine_ns"] = mine / ops * 1e9;
+    state.counters["ratio"] = base > 0 ? mine / base : 0;
+}
+
+void MapLookupAndCopy(Model& m, int i) {
+    std::uint8_t element[32];
+    const auto it = m.map.find(m.utf8Names[static_cast<std::size_t>(i)]);
+    std::memcpy(element, m.record.data() + it->second.first, it->second.second);
+    benchmark::DoNotOptimize(element);
+}
 
 void BM_FieldValueGet(benchmark::State& state) {
     Model& m = TheModel();
-    std::size_t i = 0;
     Variant v;
-    for (auto _ : state) {
-        m.engine.get_FieldValue(m.names[i].c_str(), 0, &v);
-        benchmark::DoNotOptimize(v);
-        if (++i == m.names.size()) i = 0;
-    }
+    Paired(
+        state, kTopFields, [&](int i) { MapLookupAndCopy(m, i); },
+        [&](int i) {
+            m.engine.get_FieldValue(m.names[static_cast<std::size_t>(i)].c_str(), 0, &v);
+            benchmark::DoNotOptimize(v);
+        });
 }
 BENCHMARK(BM_FieldValueGet);
 
@@ -158,165 +188,157 @@ void BM_FieldValuePut(benchmark::State& state) {
     Model& m = TheModel();
     // The value each field would get from an editor control: its own kind.
     std::vector<Variant> values;
-    for (std::size_t k = 0; k < m.names.size(); ++k) {
+    for (const std::u16string& name : m.names) {
         Variant v;
-        m.engine.get_FieldValue(m.names[k].c_str(), 0, &v);
+        m.engine.get_FieldValue(name.c_str(), 0, &v);
         values.push_back(v);
     }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        m.engine.put_FieldValue(m.names[i].c_str(), 0, values[i]);
-        if (++i == m.names.size()) i = 0;
-    }
+    Paired(
+        state, kTopFields, [&](int i) { MapLookupAndCopy(m, i); },
+        [&](int i) {
+            const auto k = static_cast<std::size_t>(i);
+            m.engine.put_FieldValue(m.names[k].c_str(), 0, values[k]);
+        });
 }
 BENCHMARK(BM_FieldValuePut);
 
-void BM_Baseline_StructureLoopSwap(benchmark::State& state) {
-    Model& m = TheModel();
+// A loop over the structure's own fields, as a caller that knows them would write it.
+void LoopSwap(Model& m) {
     std::uint8_t tmp[32];
-    for (auto _ : state) {
-        for (const auto& [offset, size] : m.rowFields) {
-            std::uint8_t* a = m.record.data() + offset + 3 * size;
-            std::uint8_t* b = m.record.data() + offset + 150 * size;
-            std::memcpy(tmp, a, size);
-            std::memcpy(a, b, size);
-            std::memcpy(b, tmp, size);
-        }
-        benchmark::ClobberMemory();
+    for (const auto& [offset, size] : m.rowFields) {
+        std::uint8_t* a = m.record.data() + offset + 3 * size;
+        std::uint8_t* b = m.record.data() + offset + 150 * size;
+        std::memcpy(tmp, a, size);
+        std::memcpy(a, b, size);
+        std::memcpy(b, tmp, size);
     }
+    benchmark::ClobberMemory();
 }
-BENCHMARK(BM_Baseline_StructureLoopSwap);
+
+bool LoopCompare(Model& m) {
+    bool equal = true;
+    for (const auto& [offset, size] : m.rowFields) {
+        const std::uint8_t* a = m.record.data() + offset + 3 * size;
+        const std::uint8_t* b = m.record.data() + offset + 150 * size;
+        equal = equal && std::memcmp(a, b, size) == 0;
+    }
+    benchmark::DoNotOptimize(equal);
+    return equal;
+}
 
 void BM_SwapRows(benchmark::State& state) {
     Model& m = TheModel();
-    for (auto _ : state)
-        m.engine.SwapRows(u"Media", 3, 150);
+    Paired(
+        state, 100, [&](int) { LoopSwap(m); }, [&](int) { m.engine.SwapRows(u"Media", 3, 150); });
 }
 BENCHMARK(BM_SwapRows);
-
-void BM_Baseline_StructureLoopCompare(benchmark::State& state) {
-    Model& m = TheModel();
-    for (auto _ : state) {
-        bool equal = true;
-        for (const auto& [offset, size] : m.rowFields) {
-            const std::uint8_t* a = m.record.data() + offset + 3 * size;
-            const std::uint8_t* b = m.record.data() + offset + 150 * size;
-            equal = equal && std::memcmp(a, b, size) == 0;
-        }
-        benchmark::DoNotOptimize(equal);
-    }
-}
-BENCHMARK(BM_Baseline_StructureLoopCompare);
 
 void BM_CompareRows(benchmark::State& state) {
     Model& m = TheModel();
     VARIANT_BOOL equal = 0;
-    for (auto _ : state) {
-        m.engine.CompareRows(u"Media", 3, 150, u"", &equal);
-        benchmark::DoNotOptimize(equal);
-    }
+    Paired(
+        state, 100, [&](int) { LoopCompare(m); },
+        [&](int) {
+            m.engine.CompareRows(u"Media", 3, 150, u"", &equal);
+            benchmark::DoNotOptimize(equal);
+        });
 }
 BENCHMARK(BM_CompareRows);
 
 void BM_GetFieldCount(benchmark::State& state) {
     Model& m = TheModel();
     std::int32_t count = 0;
-    for (auto _ : state) {
-        m.engine.GetFieldCount(u"Media", &count);
-        benchmark::DoNotOptimize(count);
-    }
+    Paired(
+        state, 100, [&](int) { LoopCompare(m); },
+        [&](int) {
+            m.engine.GetFieldCount(u"Media", &count);
+            benchmark::DoNotOptimize(count);
+        });
 }
 BENCHMARK(BM_GetFieldCount);
 
-void BM_Baseline_ParseDescription(benchmark::State& state) {
-    // The description file as the host loads it before handing it over.
+// Against loading the description file as the host does before handing it over; the engine
+// then works on the document just loaded.
+void BM_AttachItemsAndDefaults(benchmark::State& state) {
     Model& m = TheModel();
     const std::string path =
         (std::filesystem::temp_directory_path() / "armat_fields_bench.xml").string();
     std::ofstream(path, std::ios::binary) << m.xml;
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_file(path.c_str(), kXmlParseOptions));
-    }
-    std::remove(path.c_str());
-}
-BENCHMARK(BM_Baseline_ParseDescription)->Unit(benchmark::kMicrosecond);
-
-void BM_AttachItemsAndDefaults(benchmark::State& state) {
-    Model& m = TheModel();
+    ComPtr<IXmlDocument> doc;
     std::vector<std::uint8_t> record;
-    for (auto _ : state) {
-        ArmatureEngine engine{EngineHooks{}};
-        engine.put_XMLDOM(m.doc.Get());
-        engine.SetVersion(u"1.0");
-        engine.AttachItems(u"/JTDescription", u"");
-        std::int32_t size = 0;
-        engine.GetSize(&size);
-        record.assign(static_cast<std::size_t>(size), 0);
-        engine.GetDefaultData(record.data());
-        benchmark::DoNotOptimize(record.data());
-    }
+    Paired(
+        state, 1,
+        [&](int) {
+            doc = XmlDocumentObject::Create();
+            benchmark::DoNotOptimize(doc->Document().load_file(path.c_str(), kXmlParseOptions));
+        },
+        [&](int) {
+            ArmatureEngine engine{EngineHooks{}};
+            engine.put_XMLDOM(doc.Get());
+            engine.SetVersion(u"1.0");
+            engine.AttachItems(u"/JTDescription", u"");
+            std::int32_t size = 0;
+            engine.GetSize(&size);
+            record.assign(static_cast<std::size_t>(size), 0);
+            engine.GetDefaultData(record.data());
+            benchmark::DoNotOptimize(record.data());
+        },
+        [&] { doc.Reset(); });
+    std::remove(path.c_str());
 }
 BENCHMARK(BM_AttachItemsAndDefaults)->Unit(benchmark::kMicrosecond);
 
-// Keeps every result's CPU time per iteration (the machine may be shared) so the ratios can be
-// printed at the end; with repetitions, the median of each.
+// Keeps the ratio of each benchmark (the median over repetitions when there are several).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            const double seconds =
-                r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            const auto it = r.counters.find("ratio");
+            if (it == r.counters.end()) continue;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                medians[r.run_name.function_name] = seconds;
-            } else if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                times[r.run_name.function_name] = seconds;
+                medians[r.run_name.function_name] = it->second.value;
+            } else if (r.run_type == Run::RT_Iteration) {
+                last[r.run_name.function_name] = it->second.value;
             }
         }
     }
-    std::map<std::string, double> Times() const {
-        std::map<std::string, double> t = times;
-        for (const auto& [name, seconds] : medians)
-            t[name] = seconds;
-        return t;
+    void Print() const {
+        std::printf("\nRatios, engine against baseline, measured side by side:\n");
+        const std::pair<const char*, const char*> rows[] = {
+            {"BM_FieldValueGet", "map lookup + element copy, target <= 2"},
+            {"BM_FieldValuePut", "map lookup + element copy, target <= 2"},
+            {"BM_SwapRows", "loop over the structure's 10 fields"},
+            {"BM_CompareRows", "loop over the structure's 10 fields"},
+            {"BM_GetFieldCount", "loop comparing the structure's 10 fields"},
+            {"BM_AttachItemsAndDefaults", "loading the file with pugixml, target <= 3"},
+        };
+        for (const auto& [name, against] : rows) {
+            auto it = medians.find(name);
+            if (it == medians.end()) it = last.find(name);
+            if (it == last.end()) continue;
+            std::printf("%-28s %6.2f  (%s)\n", name, it->second, against);
+        }
     }
 
 private:
-    std::map<std::string, double> times;
     std::map<std::string, double> medians;
+    std::map<std::string, double> last;
 };
-
-void PrintRatio(const std::map<std::string, double>& t, const char* what, const char* base,
-                const char* target) {
-    const auto a = t.find(what);
-    const auto b = t.find(base);
-    if (a == t.end() || b == t.end() || b->second <= 0) return;
-    std::printf("%-28s / %-34s = %6.2f  %s\n", what, base, a->second / b->second, target);
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Repeated and interleaved by default, so a busy moment of the machine does not decide a
-    // ratio; flags given on the command line come later and win.
+    // Repeated by default; flags given on the command line come later and win.
     std::vector<char*> args(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
+    args.insert(args.begin() + 1, {repetitions, aggregates});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto t = reporter.Times();
-    std::printf("\nRatios (same run):\n");
-    PrintRatio(t, "BM_FieldValueGet", "BM_Baseline_MapLookupAndCopy", "(target <= 2)");
-    PrintRatio(t, "BM_FieldValuePut", "BM_Baseline_MapLookupAndCopy", "(target <= 2)");
-    PrintRatio(t, "BM_SwapRows", "BM_Baseline_StructureLoopSwap", "");
-    PrintRatio(t, "BM_CompareRows", "BM_Baseline_StructureLoopCompare", "");
-    PrintRatio(t, "BM_GetFieldCount", "BM_Baseline_StructureLoopCompare", "");
-    PrintRatio(t, "BM_AttachItemsAndDefaults", "BM_Baseline_ParseDescription", "(target <= 3)");
+    reporter.Print();
     benchmark::Shutdown();
     return 0;
 }
