@@ -85,249 +85,128 @@ std::vector<ModelRow> Rows() {
     std::string unclosed;
     for (int i = 0; i < 100000; ++i)
         unclosed += "<Structure name='S'>";
+    const std::string defaults =
+        "<Field name='T' xsi:type='StringField' length='4' defaultValue='" +
+        std::string(100000, 'd') +
+        "'/><Field name='N' xsi:type='ShortField' length='2' defaultValue='99999999999'/>"
+        "<Field name='B' xsi:type='BooleanField' length='1' defaultValue='True'/>"
+        "<Field name='C' xsi:type='ByteField' length='1' count='65536' defaultValue='7'/>" +
+        Structure("R", "70000",
+                  "<Field name='V' xsi:type='LongField' length='4' "
+                  "defaultValue='-99999999999999999999999'/>");
+    const std::string hugeVersions =
+        "<JTDescription><Version MinVersion='-99999999999999999999' "
+        "MaxVersion='99999999999999999999.99999999999999999999'><Data><JTData><DataItem>" +
+        Field("F", "ByteField", "1") + "</DataItem></JTData></Data></Version></JTDescription>";
+    const std::string entities =
+        "<?xml version='1.0'?><!DOCTYPE JTDescription [<!ENTITY a 'aaaaaaaaaa'>"
+        "<!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+        "<!ENTITY ext SYSTEM 'file:///etc/passwd'>]>" +
+        Description(Field("&b;", "ByteField", "1") + Field("&ext;", "ByteField", "1"))
+            .substr(std::string("<?xml version='1.0'?>\n").size());
+    const std::string xpathNames = Structure("Decoy", "1", Field("D", "ByteField", "1")) +
+                                   Structure("x' or '1'='1", "1", Field("G", "ByteField", "1")) +
+                                   Structure("//*", "1", Field("H", "ByteField", "1")) +
+                                   Structure("&quot;]|//*|a[", "1", Field("I", "ByteField", "1")) +
+                                   Field("*", "ByteField", "1") + Field("..", "ByteField", "1");
+    const Outcome L = Outcome::Loads;
+    const Outcome R = Outcome::Refused;
+    const Outcome N = Outcome::NoRecord;
+    // clang-format off
     return {
         // count of a Field
-        {"CountNegative",
-         Description(Field("F", "ByteField", "1", "-1")),
-         Outcome::Loads,
-         1,
-         "",
-         {{"F", 1}}},
-        {"Count2Pow32",
-         Description(Field("F", "ByteField", "1", "4294967296") + kTail),
-         Outcome::Loads,
-         4,
-         "",
-         {{"Tail", 1}},
-         {"F"}},
-        {"Count99999999999",
-         Description(Field("F", "ByteField", "1", "99999999999") + kTail),
-         Outcome::Loads,
-         4,
-         "",
-         {{"Tail", 1}},
-         {"F"}},
-        {"Count65536",
-         Description(Field("F", "ByteField", "1", "65536") + kTail),
-         Outcome::Loads,
-         65540,
-         "",
+        {"CountNegative", Description(Field("F", "ByteField", "1", "-1")), L, 1, "", {{"F", 1}}},
+        {"Count2Pow32", Description(Field("F", "ByteField", "1", "4294967296") + kTail), L, 4, "",
+         {{"Tail", 1}}, {"F"}},
+        {"Count99999999999", Description(Field("F", "ByteField", "1", "99999999999") + kTail), L, 4, "",
+         {{"Tail", 1}}, {"F"}},
+        {"Count65536", Description(Field("F", "ByteField", "1", "65536") + kTail), L, 65540, "",
          {{"F", 65535}, {"Tail", 1}}},
-        {"CountIntMax", Description(Field("F", "ByteField", "1", "2147483647") + kTail),
-         Outcome::Refused, 0, "record"},
+        {"CountIntMax", Description(Field("F", "ByteField", "1", "2147483647") + kTail), R, 0,
+         "lays out a ticket record of 2147483647 bytes"},
         {"CountNotANumber",
-         Description(Field("F", "ByteField", "1", "many") + Field("G", "ByteField", "1", " 12abc")),
-         Outcome::Loads,
-         13,
-         "",
+         Description(Field("F", "ByteField", "1", "many") + Field("G", "ByteField", "1", " 12abc")), L, 13, "",
          {{"F", 1}, {"G", 12}}},
         // length of a Field
-        {"LengthNegative",
-         Description(Field("F", "LongField", "-4") + kTail),
-         Outcome::Loads,
-         4,
-         "",
+        {"LengthNegative", Description(Field("F", "LongField", "-4") + kTail), L, 4, "",
          {{"F", 1}, {"Tail", 1}}},
-        {"Length2Pow32",
-         Description(Field("F", "StringField", "4294967296") + kTail),
-         Outcome::Loads,
-         4,
-         "",
-         {{"Tail", 1}},
-         {"F"}},
-        {"Length99999999999",
-         Description(Field("F", "StringField", "99999999999") + kTail),
-         Outcome::Loads,
-         4,
-         "",
-         {{"Tail", 1}},
-         {"F"}},
-        {"Length65536",
-         Description(Field("F", "StringField", "65536")),
-         Outcome::Loads,
-         65536,
-         "",
-         {{"F", 1}}},
-        {"LengthIntMax", Description(Field("F", "StringField", "2147483647")), Outcome::Refused, 0,
-         "record"},
-        {"LengthNotANumber",
-         Description(Field("F", "LongField", "abc") + kTail),
-         Outcome::Loads,
-         4,
-         "",
+        {"Length2Pow32", Description(Field("F", "StringField", "4294967296") + kTail), L, 4, "",
+         {{"Tail", 1}}, {"F"}},
+        {"Length99999999999", Description(Field("F", "StringField", "99999999999") + kTail), L, 4, "",
+         {{"Tail", 1}}, {"F"}},
+        {"Length65536", Description(Field("F", "StringField", "65536")), L, 65536, "", {{"F", 1}}},
+        {"LengthIntMax", Description(Field("F", "StringField", "2147483647")), R, 0,
+         "lays out a ticket record of 2147483647 bytes"},
+        {"LengthNotANumber", Description(Field("F", "LongField", "abc") + kTail), L, 4, "",
          {{"F", 1}, {"Tail", 1}}},
         {"NumbersNarrowerThanTheirKindAtTheEnd",
          Description(Field("L", "LongField", "1") + Field("U", "UnicodeStringField", "1") +
-                     Field("S", "ShortField", "1", "3") + Field("D", "DWordField", "3")),
-         Outcome::Loads,
-         8,
-         "",
+                     Field("S", "ShortField", "1", "3") + Field("D", "DWordField", "3")), L, 8, "",
          {{"L", 1}, {"U", 1}, {"S", 3}, {"D", 1}}},
         // rows of a Structure
-        {"RowsNegative",
-         Description(Structure("S", "-3", Field("X", "ByteField", "1"))),
-         Outcome::Loads,
-         1,
-         "",
+        {"RowsNegative", Description(Structure("S", "-3", Field("X", "ByteField", "1"))), L, 1, "",
          {{"S.X", 1}}},
-        {"Rows2Pow32",
-         Description(Structure("S", "4294967296", Field("X", "ByteField", "1")) + kTail),
-         Outcome::Loads,
-         4,
-         "",
-         {{"Tail", 1}},
-         {"S.X"}},
+        {"Rows2Pow32", Description(Structure("S", "4294967296", Field("X", "ByteField", "1")) + kTail), L, 4, "",
+         {{"Tail", 1}}, {"S.X"}},
         {"RowsTimesCountBeyond32Bits",
-         Description(Structure("S", "2147483647", Field("X", "ByteField", "1", "2147483647")) +
-                     kTail),
-         Outcome::Loads,
-         4,
-         "",
-         {{"Tail", 1}},
-         {"S.X"}},
+         Description(Structure("S", "2147483647", Field("X", "ByteField", "1", "2147483647")) + kTail), L, 4, "",
+         {{"Tail", 1}}, {"S.X"}},
         {"RowsTimesCountBeyond64Bits",
-         Description(Structure("S", "99999999999", Field("X", "ByteField", "1", "99999999999")) +
-                     kTail),
-         Outcome::Loads,
-         4,
-         "",
-         {{"Tail", 1}},
-         {"S.X"}},
-        {"Rows65536",
-         Description(Structure("S", "65536", Field("X", "ShortField", "2", "2"))),
-         Outcome::Loads,
-         262144,
-         "",
+         Description(Structure("S", "99999999999", Field("X", "ByteField", "1", "99999999999")) + kTail), L, 4, "",
+         {{"Tail", 1}}, {"S.X"}},
+        {"Rows65536", Description(Structure("S", "65536", Field("X", "ShortField", "2", "2"))), L, 262144, "",
          {{"S.X", 65535}}},
-        // nesting and names
-        {"Nested1000",
-         Description(Nested(1000, Field("Leaf", "ByteField", "1"))),
-         Outcome::Loads,
-         1,
-         "",
+        // nesting
+        {"Nested1000", Description(Nested(1000, Field("Leaf", "ByteField", "1"))), L, 1, "",
          {{NestedKey(1000, "Leaf"), 1}}},
-        {"Nested100000",
-         Description(Nested(100000, Field("Leaf", "ByteField", "1"))),
-         Outcome::Loads,
-         1,
-         "",
+        {"Nested100000", Description(Nested(100000, Field("Leaf", "ByteField", "1"))), L, 1, "",
          {{NestedKey(100000, "Leaf"), 1}}},
-        {"OtherElementsNested100000",
-         Description(deepOther + Field("F", "ByteField", "1")),
-         Outcome::Loads,
-         1,
-         "",
+        {"OtherElementsNested100000", Description(deepOther + Field("F", "ByteField", "1")), L, 1, "",
          {{"F", 1}}},
-        {"UnclosedStructures", Description(unclosed), Outcome::Refused, 0, "Model.xml"},
+        {"UnclosedStructures", Description(unclosed), R, 0, "Model.xml"},
         // Every level names its structure twice, so the walk would visit 2^30 fields; it stops
         // at a fixed bound with a record of some size.
-        {"StructuresNamedTwiceOnEveryLevel", Description(Doubling(30)), Outcome::Loads, kAnySize,
-         ""},
-        {"FieldName10000",
-         Description(Field(longName, "ShortField", "2", "2")),
-         Outcome::Loads,
-         4,
-         "",
+        {"StructuresNamedTwiceOnEveryLevel", Description(Doubling(30)), L, kAnySize, ""},
+        // names
+        {"FieldName10000", Description(Field(longName, "ShortField", "2", "2")), L, 4, "",
          {{longName, 2}}},
-        {"StructureName10000",
-         Description(Structure(longStructure, "3", Field("F", "ByteField", "1"))),
-         Outcome::Loads,
-         3,
-         "",
+        {"StructureName10000", Description(Structure(longStructure, "3", Field("F", "ByteField", "1"))), L, 3, "",
          {{longStructure + ".F", 3}}},
-        {"DuplicateFieldNames",
-         Description(Field("A", "ShortField", "2") + Field("A", "LongField", "4", "2")),
-         Outcome::Loads,
-         10,
-         "",
+        {"DuplicateFieldNames", Description(Field("A", "ShortField", "2") + Field("A", "LongField", "4", "2")), L, 10, "",
          {{"A", 2}}},
         // The second S is found again by name, so it lays out the first one's fields.
         {"DuplicateStructureNames",
          Description(Structure("S", "1", Field("F", "ByteField", "1")) +
-                     Structure("S", "2", Field("G", "ShortField", "2"))),
-         Outcome::Loads,
-         3,
-         "",
-         {{"S.F", 2}},
-         {"S.G"}},
+                     Structure("S", "2", Field("G", "ShortField", "2"))), L, 3, "",
+         {{"S.F", 2}}, {"S.G"}},
         {"RepeatedAttributes",
-         Description("<Field name='A' name='B' xsi:type='ByteField' length='1' length='4'/>"),
-         Outcome::Loads,
-         1,
-         "",
-         {{"A", 1}},
-         {"B"}},
+         Description("<Field name='A' name='B' xsi:type='ByteField' length='1' length='4'/>"), L, 1, "",
+         {{"A", 1}}, {"B"}},
         // Names are compared as text: one that reads as an XPath expression finds only the
         // structure of exactly that name, not the first one at its depth.
-        {"NamesThatLookLikeXPath",
-         Description(Structure("Decoy", "1", Field("D", "ByteField", "1")) +
-                     Structure("x' or '1'='1", "1", Field("G", "ByteField", "1")) +
-                     Structure("//*", "1", Field("H", "ByteField", "1")) +
-                     Structure("&quot;]|//*|a[", "1", Field("I", "ByteField", "1")) +
-                     Field("*", "ByteField", "1") + Field("..", "ByteField", "1")),
-         Outcome::Loads,
-         6,
-         "",
-         {{"Decoy.D", 1},
-          {"x' or '1'='1.G", 1},
-          {"//*.H", 1},
-          {"\"]|//*|a[.I", 1},
-          {"*", 1},
-          {"..", 1}},
+        {"NamesThatLookLikeXPath", Description(xpathNames), L, 6, "",
+         {{"Decoy.D", 1}, {"x' or '1'='1.G", 1}, {"//*.H", 1}, {"\"]|//*|a[.I", 1}, {"*", 1}, {"..", 1}},
          {"x' or '1'='1.D", "//*.D", "\"]|//*|a[.D"}},
         {"NamesThatBreakTheTextForm",
          Description(Field("a=b", "ShortField", "2") + Field("c[1]", "ShortField", "2", "2") +
-                     Field("line&#10;break", "StringField", "8") + Field("", "ByteField", "1")),
-         Outcome::Loads,
-         15,
-         "",
+                     Field("line&#10;break", "StringField", "8") + Field("", "ByteField", "1")), L, 15, "",
          {{"a=b", 1}, {"c[1]", 2}, {"line\nbreak", 1}, {"", 1}}},
         {"NonAsciiNames",
-         Description(Field("Größe", "ShortField", "2") +
-                     Structure("名前", "2", Field("Ä", "StringField", "3"))),
-         Outcome::Loads,
-         8,
-         "",
+         Description(Field("Größe", "ShortField", "2") + Structure("名前", "2", Field("Ä", "StringField", "3"))), L, 8, "",
          {{"Größe", 1}, {"名前.Ä", 2}}},
         // Entities are not expanded beyond the predefined ones and nothing is fetched.
-        {"DoctypeEntities",
-         "<?xml version='1.0'?><!DOCTYPE JTDescription [<!ENTITY a 'aaaaaaaaaa'>"
-         "<!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
-         "<!ENTITY ext SYSTEM 'file:///etc/passwd'>]>" +
-             Description(Field("&b;", "ByteField", "1") + Field("&ext;", "ByteField", "1"))
-                 .substr(std::string("<?xml version='1.0'?>\n").size()),
-         Outcome::Loads,
-         2,
-         "",
-         {{"&b;", 1}, {"&ext;", 1}}},
-        {"HostileDefaults",
-         Description("<Field name='T' xsi:type='StringField' length='4' defaultValue='" +
-                     std::string(100000, 'd') +
-                     "'/><Field name='N' xsi:type='ShortField' length='2' "
-                     "defaultValue='99999999999'/><Field name='B' xsi:type='BooleanField' "
-                     "length='1' defaultValue='True'/><Field name='C' xsi:type='ByteField' "
-                     "length='1' count='65536' defaultValue='7'/>" +
-                     Structure("R", "70000",
-                               "<Field name='V' xsi:type='LongField' length='4' "
-                               "defaultValue='-99999999999999999999999'/>")),
-         Outcome::Loads,
-         4 + 2 + 1 + 65536 + 280000,
-         "",
+        {"DoctypeEntities", entities, L, 2, "", {{"&b;", 1}, {"&ext;", 1}}},
+        // defaults and versions
+        {"HostileDefaults", Description(defaults), L, 4 + 2 + 1 + 65536 + 280000, "",
          {{"T", 1}, {"N", 1}, {"B", 1}, {"C", 65535}, {"R.V", 65535}}},
-        {"VersionNumbersBeyond64Bits",
-         "<JTDescription><Version MinVersion='-99999999999999999999' "
-         "MaxVersion='99999999999999999999.99999999999999999999'><Data><JTData><DataItem>" +
-             Field("F", "ByteField", "1") + "</DataItem></JTData></Data></Version></JTDescription>",
-         Outcome::Loads,
-         1,
-         "",
-         {{"F", 1}}},
+        {"VersionNumbersBeyond64Bits", hugeVersions, L, 1, "", {{"F", 1}}},
         // not a description
-        {"NotXml", std::string("\x01\xff\xfe garbage <<", 14), Outcome::Refused, 0, "Model.xml"},
-        {"EmptyFile", "", Outcome::Refused, 0, "Model.xml"},
-        {"OtherRoot", "<Validation><Rule/></Validation>", Outcome::NoRecord, 0, ""},
-        {"NoFields", Description(""), Outcome::NoRecord, 0, ""},
+        {"NotXml", std::string("\x01\xff\xfe garbage <<", 14), R, 0, "Model.xml"},
+        {"EmptyFile", "", R, 0, "Model.xml"},
+        {"OtherRoot", "<Validation><Rule/></Validation>", N, 0, ""},
+        {"NoFields", Description(""), N, 0, ""},
     };
+    // clang-format on
 }
 
 class HostileModel : public ::testing::TestWithParam<ModelRow> {
