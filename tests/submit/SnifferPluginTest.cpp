@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@ const std::string kSniffers = std::string(QUILLON_BIN_DIR) + "/Sniffers";
 
 // A signature as the model description gives it: 16-bit big-endian length, then the bytes.
 std::vector<unsigned char> Signature(const std::string& bytes) {
-    std::vector<unsigned char> s{static_cast<unsigned char>(bytes.size() >> 8),
-                                 static_cast<unsigned char>(bytes.size() & 0xFF)};
-    s.insert(s.end(), bytes.begin(), bytes.end());
+    // Built in one piece: GCC 12 warns wrongly about inserting into a two-byte vector.
+    std::vector<unsigned char> s(2 + bytes.size());
+    s[0] = static_cast<unsigned char>(bytes.size() >> 8);
+    s[1] = static_cast<unsigned char>(bytes.size() & 0xFF);
+    std::copy(bytes.begin(), bytes.end(), s.begin() + 2);
     return s;
 }
 
