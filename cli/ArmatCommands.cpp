@@ -18,10 +18,13 @@
 #include "armat/XmlDocument.h"
 #include "cli/CliContext.h"
 #include "core/platform/ComponentActivation.h"
+#include "core/platform/XmlLoad.h"
+#include "core/tickets/ModelBinding.h"
 
 namespace quillon::cli {
 
 using namespace armat;
+using quillon::MessageIcon;
 
 namespace {
 
@@ -37,20 +40,16 @@ std::string Hex(HRESULT hr) {
     return buf;
 }
 
+void PrintMessage(MessageIcon, const std::string& text) {
+    std::cerr << text << "\n";
+}
+
 // Loads the description and lays it out the way the program attaches a model: XMLDOM,
 // SetVersion, AttachItems("/JTDescription", data item). Prints the reason and gives
 // nothing on failure.
 ComPtr<IArmature> AttachModel(const ModelOptions& o) {
-    ComPtr<IXmlDocument> doc = XmlDocumentObject::Create();
-    const pugi::xml_parse_result parsed =
-        doc->Document().load_file(o.file.c_str(), kXmlParseOptions);
-    if (!parsed) {
-        std::cerr << o.file << ": " << parsed.description();
-        if (parsed.status != pugi::status_file_not_found && parsed.status != pugi::status_io_error)
-            std::cerr << " (at byte " << parsed.offset << ")";
-        std::cerr << "\n";
-        return nullptr;
-    }
+    ComPtr<IXmlDocument> doc = quillon::LoadXmlDocument(o.file, PrintMessage);
+    if (!doc) return nullptr;
     ComPtr<IArmature> armature;
     std::string why;
     const HRESULT hr =
@@ -100,6 +99,11 @@ int PrintDefaults(const ModelOptions& o) {
     if (!armature) return 1;
     std::int32_t size = 0;
     armature->GetSize(&size);
+    if (size > quillon::kMaxRecordBytes) {
+        std::cerr << o.file << ": the record of " << size << " bytes is larger than "
+                  << quillon::kMaxRecordBytes << " bytes\n";
+        return 1;
+    }
     std::vector<std::uint8_t> record(static_cast<std::size_t>(std::max(size, 0)) + 1, 0);
     armature->GetDefaultData(record.data());
 

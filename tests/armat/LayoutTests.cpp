@@ -262,6 +262,14 @@ TEST(Layout, ConfigurationFileThatDoesNotParseShowsTheReasonAndIsTriedAgain) {
     std::remove(path.c_str());
 }
 
+TEST(Layout, ConfigurationFileThatIsAFolderIsRefusedWithAMessage) {
+    Harness h;
+    h.engine.AttachCF(Bstr(::testing::TempDir()));
+    EXPECT_EQ(h.engine.AttachItems(Bstr("/JTDescription"), Bstr("")), E_FAIL);
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_NE(h.errors[0].find("not a file"), std::string::npos);
+}
+
 TEST(Layout, OversizedAndNegativeDimensionsStayInsideTheRecord) {
     Harness h;
     ASSERT_EQ(h.Load(Model("<Field name='Neg' xsi:type='LongField' length='-8'/>"

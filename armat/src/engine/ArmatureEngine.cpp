@@ -2,6 +2,8 @@
 #include "engine/ArmatureEngine.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "armat/Text.h"
 #include "armat/VariantConvert.h"
@@ -28,6 +30,14 @@ HRESULT ArmatureEngine::Impl::ObtainDocument() {
     } catch (const std::bad_alloc&) {
         ShowError("Cannot find MSXML!");
         return E_OUTOFMEMORY;
+    }
+    // The parser sizes a file by seeking to its end, which gives nonsense for a folder or a
+    // device: only a regular file, or a missing one for the parser's own message, goes to it.
+    std::error_code ec;
+    const auto status = std::filesystem::status(configFile, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        ShowError(configFile + ": it is a folder or a device, not a file.");
+        return E_FAIL;
     }
     const pugi::xml_parse_result result =
         document->Document().load_file(configFile.c_str(), kXmlParseOptions);

@@ -116,33 +116,7 @@ private:
     std::vector<std::unique_ptr<char[]>> keyBlocks_;
     std::size_t keyBlockFree_ = 0;
     char* keyBlockNext_ = nullptr;
-    // Entries in blocks of fixed size: growing never moves them, and the blocks are small
-    // enough to come from the allocator's free lists again after a Clear.
-    class Entries {
-    public:
-        Entry& operator[](std::size_t i) { return blocks_[i >> kShift][i & (kBlock - 1)]; }
-        const Entry& operator[](std::size_t i) const {
-            return blocks_[i >> kShift][i & (kBlock - 1)];
-        }
-        std::size_t size() const { return size_; }
-        void push_back(const Entry& e) {
-            if ((size_ >> kShift) == blocks_.size()) {
-                blocks_.push_back(std::make_unique<Entry[]>(kBlock));
-            }
-            (*this)[size_++] = e;
-        }
-        void clear() {
-            blocks_.clear();
-            size_ = 0;
-        }
-
-    private:
-        static constexpr std::size_t kShift = 9;
-        static constexpr std::size_t kBlock = std::size_t{1} << kShift;
-        std::vector<std::unique_ptr<Entry[]>> blocks_;
-        std::size_t size_ = 0;
-    };
-    Entries entries_;
+    std::vector<Entry> entries_;
     mutable std::vector<const Entry*> ordered_;
     mutable bool orderedValid_ = false;
     mutable std::uint64_t generation_ = 0;
