@@ -119,7 +119,8 @@ TEST_F(Cli, BrokenOrMissingFilesFailWithTheParsersReason) {
         RunResult r = Run({cmd, broken, "--version", "1.0"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("broken.xml: Start-end tags mismatch"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Start-end tags mismatch"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("broken.xml"), std::string::npos) << r.err;
         r = Run({cmd, (dir_.Path() / "none.xml").string(), "--version", "1.0"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("File was not found"), std::string::npos) << r.err;

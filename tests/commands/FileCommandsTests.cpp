@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BuiltComponent.h"
 #include "TestRecord.h"
 #include "core/commands/FileCommands.h"
 #include "core/commands/JTCommandSet.h"
@@ -147,6 +148,7 @@ CliRun RunCli(const std::string& args) {
 // What a submission with this ticket renders for the file, through the driver's core calls.
 FileCommands RenderAsTheDriverDoes(const fs::path& ticketFile, const fs::path& file,
                                    HeaderLineFeed rule) {
+    test::RegisterBuiltComponent();
     const fs::path model = fs::path(QUILLON_BIN_DIR) / "Models" / "Nimbar 9.xml";
     ModelBinding binding;
     CJobTicket ticket;

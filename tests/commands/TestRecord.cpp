@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "BuiltComponent.h"
 #include "armat/RegistryFile.h"
 #include "core/platform/ComponentActivation.h"
 
@@ -15,22 +16,6 @@ namespace quillon::test {
 using namespace armat;
 
 namespace {
-
-// The tests create the component the way the program does, by class id, from the library
-// that this build produced.
-void RegisterBuiltComponent() {
-    static const bool done = [] {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("quillon-commands-registry-" + std::to_string(getpid()));
-        std::ofstream out(path);
-        out << "[CLSID\\" << GuidToString(CLSID_Armature)
-            << "\\InprocServer32]\n@=" << QUILLON_BIN_DIR << "/" << kArmatLibraryFile << "\n";
-        out.close();
-        setenv("ARMAT_REGISTRY", path.c_str(), 1);
-        return true;
-    }();
-    (void)done;
-}
 
 void Check(HRESULT hr, const char* what) {
     if (FAILED(hr)) throw std::runtime_error(std::string(what) + " failed: " + std::to_string(hr));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuiltComponent.h"
 #include "armat/Armature.h"
 #include "armat/RegistryFile.h"
 #include "core/platform/MessageSink.h"
@@ -65,22 +66,6 @@ struct RecordingSink {
         };
     }
 };
-
-// The component is created the way the program creates it, by class id, from this build.
-inline void RegisterBuiltComponent() {
-    static const bool done = [] {
-        const auto path =
-            fs::temp_directory_path() / ("quillon-data-registry-" + std::to_string(::getpid()));
-        std::ofstream out(path);
-        out << "[CLSID\\" << armat::GuidToString(armat::CLSID_Armature)
-            << "\\InprocServer32]\n@=" << QUILLON_BIN_DIR << "/" << armat::kArmatLibraryFile
-            << "\n";
-        out.close();
-        ::setenv("ARMAT_REGISTRY", path.c_str(), 1);
-        return true;
-    }();
-    (void)done;
-}
 
 inline const fs::path kShippedModels = fs::path(QUILLON_SOURCE_DIR) / "models";
 

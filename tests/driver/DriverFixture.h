@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuiltComponent.h"
 #include "armat/RegistryFile.h"
 #include "armat/Text.h"
 #include "armat/VariantConvert.h"
@@ -100,22 +101,6 @@ inline std::string DriverModelXml(const std::string& dll = "signature.so") {
 </Version>
 </JTDescription>
 )";
-}
-
-// The component is created by class id, from the library this build produced.
-inline void RegisterBuiltComponent() {
-    static const bool done = [] {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("quillon-driver-registry-" + std::to_string(::getpid()));
-        std::ofstream out(path);
-        out << "[CLSID\\" << armat::GuidToString(armat::CLSID_Armature)
-            << "\\InprocServer32]\n@=" << QUILLON_BIN_DIR << "/" << armat::kArmatLibraryFile
-            << "\n";
-        out.close();
-        ::setenv("ARMAT_REGISTRY", path.c_str(), 1);
-        return true;
-    }();
-    (void)done;
 }
 
 inline std::string Pdf(const std::string& body) {
