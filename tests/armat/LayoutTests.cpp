@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <climits>
 
@@ -268,6 +269,30 @@ TEST(Layout, ConfigurationFileThatIsAFolderIsRefusedWithAMessage) {
     EXPECT_EQ(h.engine.AttachItems(Bstr("/JTDescription"), Bstr("")), E_FAIL);
     ASSERT_EQ(h.errors.size(), 1u);
     EXPECT_NE(h.errors[0].find("not a file"), std::string::npos);
+}
+
+// Found by fuzzing: laying out a description whose record is gigabytes large allocated the
+// defaults' images at that size before the host could refuse the record.
+TEST(Layout, HugeRecordCostsNoMemoryUntilTheHostAllocatesIt) {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    Harness h;
+    ASSERT_EQ(h.Attach(Model("<Field name='Big' xsi:type='StringField' length='2000000000' "
+                             "defaultValue='x'/>")),
+              S_OK);
+    EXPECT_EQ(h.Size(), 2000000000);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024);  // kilobytes
+}
+
+// Found by fuzzing: a default for a field without bytes passed a null address to memset.
+TEST(Layout, DefaultOfAFieldWithoutBytesWritesNothing) {
+    Harness h;
+    ASSERT_EQ(h.Load(Model("<Field name='A' xsi:type='LongField' length='0' defaultValue='5'/>"
+                           "<Field name='T' xsi:type='StringField' defaultValue='abc'/>")),
+              S_OK);
+    EXPECT_EQ(h.Size(), 0);
 }
 
 TEST(Layout, OversizedAndNegativeDimensionsStayInsideTheRecord) {

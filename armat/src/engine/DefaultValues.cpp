@@ -88,8 +88,11 @@ void DefaultsPlan::Add(std::uint32_t entry, const FieldDescriptor& f, const Defa
     if (d.elements <= 0) return;
     // The image is what a write leaves in a zero-filled element of this field.
     const std::size_t size = static_cast<std::size_t>(f.elementSize);
+    if (size == 0) return;  // a field without bytes takes no default
     const std::size_t at = images_.size();
-    if (at + size > UINT32_MAX) {
+    // Images of huge fields would cost as much memory as the record itself before the host
+    // has even decided to allocate it: such layouts fill their defaults by walking instead.
+    if (at + size > kMaxImageBytes) {
         spoiled_ = true;
         return;
     }

@@ -2,6 +2,7 @@
 // what, and a plan that keeps the result of the layout walk as ready element images.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ void WriteDefault(FieldStore& store, const FieldDescriptor& f, const FieldDefaul
 // the finished table, and the document is walked again for them.
 class DefaultsPlan {
 public:
+    static constexpr std::size_t kMaxImageBytes = std::size_t{16} << 20;
+
     struct Key {
         const void* document = nullptr;
         std::string rootXPath;

@@ -33,6 +33,11 @@ bool EqualsAscii(std::u16string_view s, std::string_view ascii) {
     return true;
 }
 
+// A field of length 0 has no bytes, and its element may have no address at all.
+void ZeroFill(ElementRef e) {
+    if (e.size) std::memset(e.data, 0, e.size);
+}
+
 }  // namespace
 
 std::uint32_t ElementBits(std::uint16_t kind, ElementRef e) {
@@ -89,15 +94,15 @@ std::string_view CutUtf8(std::string_view s, std::size_t max) {
 }
 
 HRESULT WriteElementText(std::uint16_t kind, ElementRef e, std::string_view utf8) {
-    std::memset(e.data, 0, e.size);
+    ZeroFill(e);
     if (!IsTextKind(kind)) return E_INVALIDARG;
     const std::string_view fit = CutUtf8(utf8, e.size);
-    std::memcpy(e.data, fit.data(), fit.size());
+    if (!fit.empty()) std::memcpy(e.data, fit.data(), fit.size());
     return S_OK;
 }
 
 HRESULT WriteElementNumber(std::uint16_t kind, ElementRef e, std::int64_t value) {
-    std::memset(e.data, 0, e.size);
+    ZeroFill(e);
     if (!IsNumericKind(kind)) return E_INVALIDARG;
     StoreBits(kind, e, static_cast<std::uint32_t>(value));
     return S_OK;
@@ -114,7 +119,7 @@ HRESULT WriteElement(std::uint16_t kind, ElementRef e, const Variant& v) {
             return WriteElementNumber(kind, e, ReadDecimal(std::u16string_view(v.bstrVal)));
         }
         if (v.vt != VT_EMPTY && v.vt != VT_BOOL && !detail::IsIntegerKind(v.vt)) {
-            std::memset(e.data, 0, e.size);
+            ZeroFill(e);
             return E_INVALIDARG;
         }
         return WriteElementNumber(kind, e, detail::IntegerValue(v));
@@ -124,12 +129,12 @@ HRESULT WriteElement(std::uint16_t kind, ElementRef e, const Variant& v) {
         // Other values are stored as their text ("True"/"False", decimal numbers).
         Variant text;
         if (FAILED(ChangeType(text, v, VT_BSTR))) {
-            std::memset(e.data, 0, e.size);
+            ZeroFill(e);
             return E_INVALIDARG;
         }
         return WriteElementText(kind, e, Utf16ToUtf8(text.bstrVal));
     }
-    std::memset(e.data, 0, e.size);
+    ZeroFill(e);
     return E_INVALIDARG;
 }
 
