@@ -149,30 +149,8 @@ TEST_F(RawAgainstPeer, FileShorterThanWhenOpenedIsAReadFailure) {
     }
 }
 
-// A listener that accepts into its backlog and never reads.
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 1);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~SilentListener() { ::close(fd_); }
-    std::uint16_t Port() const { return port_; }
-
-private:
-    int fd_;
-    std::uint16_t port_ = 0;
-};
-
 TEST(RawStalledPeer, AbortEndsAWaitInsideALargeTransfer) {
-    SilentListener silent;
+    test::SilentPrinter silent;
     TempDir files;
     WriteBytes(files / "large", std::string(64 << 20, 'x'));
     for (BlockMove move : {BlockMove::Kernel, BlockMove::Buffer}) {
