@@ -6,7 +6,11 @@
 // bench/transfer.sh to time against other tools:
 //
 //   bench_transfer raw FILE HOST PORT [kernel|buffer]   our raw TCP sender
-//   bench_transfer sendfile FILE HOST PORT              whole-file sendfile, the floor
+//   bench_transfer sendfile FILE HOST PORT              whole-file sendfile
+//   bench_transfer floor FILE HOST PORT                 whole-file sendfile plus one empty
+//                                                       system call per 4096-byte block: the
+//                                                       least any sender that makes a kernel
+//                                                       call per block can take here
 //   bench_transfer folder FILE OUTDIR                   our output-folder copy
 //   bench_transfer lpr FILE HOST PORT QUEUE             one LPR job
 //   bench_transfer sink PORT                            reads and drops connections on
@@ -17,6 +21,7 @@
 #include <netinet/in.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -110,6 +115,13 @@ int SendWholeFile(const std::string& path, const std::string& host, int port) {
     }
     ::close(in);
     ::close(fd);
+    return 0;
+}
+
+int SendWholeFileAndCallPerBlock(const std::string& path, const std::string& host, int port) {
+    if (int failed = SendWholeFile(path, host, port)) return failed;
+    const std::int64_t blocks = FileLengthOf(path) / static_cast<std::int64_t>(kTransferBlockSize);
+    for (std::int64_t i = 0; i < blocks; ++i) ::syscall(SYS_getppid);
     return 0;
 }
 
@@ -279,6 +291,8 @@ int main(int argc, char** argv) {
                                                                        : BlockMove::Kernel);
     if (command == "sendfile" && argc >= 5)
         return SendWholeFile(argv[2], argv[3], std::atoi(argv[4]));
+    if (command == "floor" && argc >= 5)
+        return SendWholeFileAndCallPerBlock(argv[2], argv[3], std::atoi(argv[4]));
     if (command == "folder" && argc >= 4) return CopyToFolder(argv[2], argv[3]);
     if (command == "lpr" && argc >= 6)
         return SendLpr(argv[2], argv[3], std::atoi(argv[4]), argv[5]);

@@ -14,6 +14,13 @@
 #                        ticket through a user folder {user} of its own: queue Sink (raw TCP
 #                        to the sink) and queue Out (the output folder)
 #   GBENCH=1             also run the Google Benchmark ratios of bench_transfer
+#
+# Raw TCP rows: ours (bench_transfer's block sender), ours-buffer (the same through the
+# 4096-byte buffer), sendfile (one sendfile over the whole file), floor (that plus one empty
+# system call per 4096-byte block: what a sender making a kernel call per block cannot beat
+# on this machine), nc and socat as they are usually run (socat -t 0 leaves out its idle
+# half-second after the end of the file), and socat-256k, a socat with large buffers, for
+# comparison only.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -86,7 +93,10 @@ declare -A RAW FOLDER
 RAW[ours]="$TOOL raw $WORK/big.bin 127.0.0.1 $PORT"
 RAW[ours-buffer]="$TOOL raw $WORK/big.bin 127.0.0.1 $PORT buffer"
 RAW[sendfile]="$TOOL sendfile $WORK/big.bin 127.0.0.1 $PORT"
-RAW[socat]="socat -u -b 262144 -t 0 OPEN:$WORK/big.bin TCP:127.0.0.1:$PORT"
+RAW[floor]="$TOOL floor $WORK/big.bin 127.0.0.1 $PORT"
+RAW[socat]="socat -u -t 0 OPEN:$WORK/big.bin TCP:127.0.0.1:$PORT"
+# Shown for comparison only: with 256 KiB buffers socat is no longer a 4096-byte sender.
+RAW[socat-256k]="socat -u -b 262144 -t 0 OPEN:$WORK/big.bin TCP:127.0.0.1:$PORT"
 if command -v nc >/dev/null && { nc -h 2>&1 || true; } | grep -q -- '-N'; then
     RAW[nc]="nc -N 127.0.0.1 $PORT"   # stdin from the file, see run()
 fi
@@ -138,8 +148,9 @@ report() {   # group, baselines...
         printf '  ratio ours / %-10s %6.2f\n' "$b" "$(awk -v a="$ours" -v b="$base" 'BEGIN {print a / b}')"
     done
 }
-cli_report() {   # group, baselines...: quillon-cli send against each, and against the fastest
-    local group=$1; shift
+cli_report() {   # group, "tools", baselines...: quillon-cli send against each baseline,
+                 # and against the fastest of the tools it is meant to keep up with
+    local group=$1 tools=$2; shift 2
     [ -n "${TIMES[$group:quillon-cli]:-}" ] || return 0
     local cli best=
     cli=$(printf '%s\n' ${TIMES[$group:quillon-cli]} | median)
@@ -148,16 +159,19 @@ cli_report() {   # group, baselines...: quillon-cli send against each, and again
         [ -n "${TIMES[$group:$b]:-}" ] || continue
         base=$(printf '%s\n' ${TIMES[$group:$b]} | median)
         printf '  ratio quillon-cli / %-10s %6.2f\n' "$b" "$(awk -v a="$cli" -v b="$base" 'BEGIN {print a / b}')"
-        [ "$b" = sendfile ] && continue
+    done
+    for b in $tools; do
+        [ -n "${TIMES[$group:$b]:-}" ] || continue
+        base=$(printf '%s\n' ${TIMES[$group:$b]} | median)
         if [ -z "$best" ] || awk -v a="$base" -v b="$best" 'BEGIN {exit !(a < b)}'; then best=$base; fi
     done
-    [ -n "$best" ] && printf '  ratio quillon-cli / %-10s %6.2f\n' "fastest" "$(awk -v a="$cli" -v b="$best" 'BEGIN {print a / b}')"
+    [ -n "$best" ] && printf '  ratio quillon-cli / fastest of %s: %6.2f\n' "${tools// /, }" "$(awk -v a="$cli" -v b="$best" 'BEGIN {print a / b}')"
     return 0
 }
-report RAW sendfile socat nc
-cli_report RAW sendfile socat nc
+report RAW sendfile floor socat socat-256k nc
+cli_report RAW "nc socat" sendfile floor socat socat-256k nc
 report FOLDER cp
-cli_report FOLDER cp
+cli_report FOLDER cp cp
 
 peak() {   # label command
     local kb
