@@ -121,7 +121,8 @@ int SendWholeFile(const std::string& path, const std::string& host, int port) {
 int SendWholeFileAndCallPerBlock(const std::string& path, const std::string& host, int port) {
     if (int failed = SendWholeFile(path, host, port)) return failed;
     const std::int64_t blocks = FileLengthOf(path) / static_cast<std::int64_t>(kTransferBlockSize);
-    for (std::int64_t i = 0; i < blocks; ++i) ::syscall(SYS_getppid);
+    for (std::int64_t i = 0; i < blocks; ++i)
+        ::syscall(SYS_getppid);
     return 0;
 }
 

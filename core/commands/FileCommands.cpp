@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "armat/Text.h"
@@ -51,10 +52,12 @@ bool WriteFileFields(IArmature* component, const std::string& fullPath) {
     const bool wantsSize = HasField(component, "JTDataSize");
     std::int32_t size = 0;
     if (wantsSize) {
-        std::ifstream in(fullPath, std::ios::binary | std::ios::ate);
-        if (!in) return false;
+        // Measured without opening: opening a FIFO would wait for a writer.
+        std::error_code ec;
+        const std::uintmax_t length = std::filesystem::file_size(fullPath, ec);
+        if (ec) return false;
         // The field holds 32 bits; longer files wrap as they do on the printer's side.
-        size = static_cast<std::int32_t>(static_cast<std::uint32_t>(in.tellg()));
+        size = static_cast<std::int32_t>(static_cast<std::uint32_t>(length));
     }
     if (HasField(component, "JTFileName")) {
         const std::size_t slash = fullPath.find_last_of('/');

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/platform/AtomicFileWriter.h"
+#include "core/platform/RegularFile.h"
 
 namespace quillon {
 
@@ -62,6 +63,7 @@ std::string CutChars(std::string_view text, std::size_t maxChars) {
 }  // namespace
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
+    if (IsPresentButNotAFile(path)) return {};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     std::ostringstream text;

@@ -1,7 +1,8 @@
 #include "core/platform/XmlLoad.h"
 
 #include <new>
-#include <system_error>
+
+#include "core/platform/RegularFile.h"
 
 namespace quillon {
 
@@ -14,23 +15,12 @@ armat::ComPtr<armat::IXmlDocument> CreateXmlDocument(const MessageSink& sink) {
     }
 }
 
-namespace {
-
-// The parser measures a file by seeking to its end, which gives nonsense for a folder or a
-// device; only regular files (or what is missing, for the parser's own message) go to it.
-bool NotAFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-}
-
-}  // namespace
-
 armat::ComPtr<armat::IXmlDocument> LoadXmlDocument(const std::filesystem::path& path,
                                                    const MessageSink& sink) {
-    if (NotAFile(path)) {
-        Report(sink, MessageIcon::Error,
-               "Cannot load " + path.string() + ": it is a folder or a device, not a file.");
+    // The parser measures a file by seeking to its end, which gives nonsense for a folder or
+    // a device; what is missing still goes to it, for its own message.
+    if (IsPresentButNotAFile(path)) {
+        Report(sink, MessageIcon::Error, NotAFileMessage("The file", path));
         return nullptr;
     }
     auto doc = CreateXmlDocument(sink);
@@ -49,7 +39,7 @@ armat::ComPtr<armat::IXmlDocument> LoadXmlDocument(const std::filesystem::path& 
 }
 
 bool LoadXmlQuietly(const std::filesystem::path& path, pugi::xml_document& doc) {
-    return !NotAFile(path) &&
+    return !IsPresentButNotAFile(path) &&
            static_cast<bool>(doc.load_file(path.c_str(), armat::kXmlParseOptions));
 }
 

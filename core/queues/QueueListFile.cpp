@@ -8,6 +8,7 @@
 
 #include "armat/Text.h"
 #include "core/platform/AtomicFileWriter.h"
+#include "core/platform/RegularFile.h"
 
 namespace quillon {
 
@@ -196,10 +197,15 @@ std::string WriteQueueList(const std::vector<CPrintQueue>& queues) {
 }
 
 std::vector<CPrintQueue> LoadQueueList(const std::filesystem::path& file, const MessageSink& sink) {
+    if (IsPresentButNotAFile(file)) {
+        Report(sink, MessageIcon::Error,
+               NotAFileMessage("The queue list file", file) + " No queues were loaded.");
+        return {};
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
-    // Read through the stream, which turns a read error (a folder of that name, say) into its
-    // bad state; reading through a buffer iterator would let the error escape as an exception.
+    // Read through the stream, which turns a read error into its bad state; reading through a
+    // buffer iterator would let the error escape as an exception.
     std::string data;
     char block[65536];
     while (in.read(block, sizeof block) || in.gcount() > 0)

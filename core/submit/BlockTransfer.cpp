@@ -32,7 +32,9 @@ NetResult CInputFile::Open(const std::string& path) {
     Close();
     path_ = path;
     length_ = 0;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO cannot hold the open; it is refused just below. Reads of a
+    // regular file do not heed the flag.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return NetResult::Failure(errno, "The file cannot be opened.");
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -12,6 +12,7 @@
 #include "armat/Text.h"
 #include "core/platform/AtomicFileWriter.h"
 #include "core/platform/PathNames.h"
+#include "core/platform/RegularFile.h"
 
 namespace quillon {
 
@@ -90,6 +91,10 @@ bool LoadTicket(const std::string& name, CJobTicket& ticket, ModelBinding& bindi
         return false;
     }
     const fs::path file = ticketFolder / (name + kTicketExtension);
+    if (IsPresentButNotAFile(file)) {
+        Report(sink, MessageIcon::Error, NotAFileMessage("The job ticket", file));
+        return false;
+    }
     {
         std::ifstream in(file, std::ios::binary);
         if (!in) return false;
@@ -112,6 +117,7 @@ bool LoadTicket(const std::string& name, CJobTicket& ticket, ModelBinding& bindi
 
 bool ReadTicketHeader(const fs::path& file, CJobTicket& ticket, std::uint8_t* recordBuffer,
                       const MessageSink& sink) {
+    if (IsPresentButNotAFile(file)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     ticket.data = recordBuffer;

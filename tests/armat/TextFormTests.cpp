@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -144,6 +145,21 @@ TEST_F(TextForm, MissingFilesFailWithoutCreatingAnything) {
     EXPECT_FALSE(std::ifstream(path_).good());
     EXPECT_EQ(h.engine.SaveToTXTFile(Bstr("/nonexistent-dir/x.jt2")), STG_E_FILENOTFOUND);
     EXPECT_EQ(h.engine.LoadFromTXTFile(nullptr), STG_E_FILENOTFOUND);
+}
+
+// A FIFO without a writer would hold the open forever and /dev/zero would fill memory.
+TEST_F(TextForm, FoldersFifosAndDevicesAreRefusedWithoutWaiting) {
+    Harness h;
+    ASSERT_EQ(h.Load(kFields), S_OK);
+    const std::string fifo = path_ + ".fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), ::testing::TempDir()}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(h.engine.LoadFromTXTFile(Bstr(path)), E_ACCESSDENIED);
+        EXPECT_EQ(h.engine.SaveToTXTFile(Bstr(path)), E_ACCESSDENIED);
+    }
+    std::remove(fifo.c_str());
 }
 
 TEST_F(TextForm, WithoutBufferNothingIsReadOrWritten) {

@@ -1,4 +1,6 @@
 // Cancel, Abort and the failures that end a submission, against real peers.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -126,20 +128,25 @@ TEST_F(StopTest, APrinterThatRefusesTheConnectionGetsTheConnectionMessage) {
     }
 }
 
+// A FIFO without a writer would hold the open forever; it fails as a missing file does.
 TEST_F(StopTest, AFileThatCannotBeOpenedEndsTheSubmissionWithItsFullPath) {
     StartRaw();
     const std::string missing = dir / "missing.pdf";
-    for (bool withTicket : {false, true}) {
-        SCOPED_TRACE(withTicket);
-        ui.log.clear();
-        ui.files = {File("a.pdf", Pdf("a")), missing, File("c.pdf", Pdf("c"))};
-        const SubmitOutcome out =
-            withTicket ? SendFilesWithTicket(state, ui) : SendFilesWithoutTicket(state, ui);
-        EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
-        EXPECT_EQ(out.sent, 1);
-        EXPECT_EQ(ui.Entries("message: "),
-                  std::vector<std::string>{submit_text::kUnableToOpenFile + missing});
-        EXPECT_FALSE(ui.ProgressShown());
+    const std::string fifo = dir / "fifo.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& bad : {missing, fifo}) {
+        for (bool withTicket : {false, true}) {
+            SCOPED_TRACE(bad + (withTicket ? " with ticket" : " without ticket"));
+            ui.log.clear();
+            ui.files = {File("a.pdf", Pdf("a")), bad, File("c.pdf", Pdf("c"))};
+            const SubmitOutcome out =
+                withTicket ? SendFilesWithTicket(state, ui) : SendFilesWithoutTicket(state, ui);
+            EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
+            EXPECT_EQ(out.sent, 1);
+            EXPECT_EQ(ui.Entries("message: "),
+                      std::vector<std::string>{submit_text::kUnableToOpenFile + bad});
+            EXPECT_FALSE(ui.ProgressShown());
+        }
     }
 }
 

@@ -1,7 +1,11 @@
 // Queue lists and ticket files from elsewhere that lie about their contents: counts beyond the
 // records, strings longer than the file, wide strings cut in half, far indexes and very long
 // lines. They load what they hold, say once what is wrong, and never reach outside the record.
+#include <sys/stat.h>
+
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -175,45 +179,60 @@ TEST_F(HostileTicket, HeaderWithAMegabyteNameIsNotSavedUnderIt) {
 namespace quillon::test {
 namespace {
 
-// A folder where one of the program's files belongs: reading it is a failure told once, never
-// an abnormal end.
-TEST(FolderWhereAFileBelongs, QueueListSettingsDescriptionAndTicket) {
+// Something else where one of the program's files belongs: a folder, a FIFO without a writer
+// (it would hold an open forever) or a link to /dev/zero (it never ends). Reading it is a
+// failure told once, never a hang or an abnormal end.
+TEST(NotAFileWhereAFileBelongs, QueueListSettingsDescriptionAndTicket) {
     RegisterBuiltComponent();
-    TempDir dir;
-    for (const char* name : {"Ferrule.que", "Ferrule.ini", "Model.xml", "t.jt2"})
-        fs::create_directories(dir / name);
+    const std::vector<std::pair<const char*, void (*)(const fs::path&)>> kinds = {
+        {"folder", [](const fs::path& p) { fs::create_directories(p); }},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        const bool isFolder = std::string_view(kind) == "folder";
+        TempDir dir;
+        for (const char* name : {"Ferrule.que", "Ferrule.ini", "Model.xml", "t.jt2"})
+            make(dir / name);
 
-    RecordingSink queues;
-    EXPECT_TRUE(LoadQueueList(dir / "Ferrule.que", queues.sink()).empty());
-    ASSERT_EQ(queues.messages.size(), 1u);
-    EXPECT_NE(queues.messages[0].second.find("Is a directory"), std::string::npos)
-        << queues.messages[0].second;
-    EXPECT_FALSE(SaveQueueList(dir / "Ferrule.que", {}, queues.sink()));
+        RecordingSink queues;
+        EXPECT_TRUE(LoadQueueList(dir / "Ferrule.que", queues.sink()).empty());
+        ASSERT_EQ(queues.messages.size(), 1u);
+        EXPECT_NE(queues.messages[0].second.find("not a file"), std::string::npos)
+            << queues.messages[0].second;
+        const WindowSettings s = LoadWindowSettings(dir / "Ferrule.ini", {});
+        EXPECT_EQ(s.queueNameColumnSize, 102);
+        // A save replaces a FIFO or a link as it replaces any file; a folder stays and fails it.
+        if (isFolder) {
+            EXPECT_FALSE(SaveQueueList(dir / "Ferrule.que", {}, queues.sink()));
+            EXPECT_NE(SaveWindowSettings(dir / "Ferrule.ini", s), "");
+        }
 
-    const WindowSettings s = LoadWindowSettings(dir / "Ferrule.ini", {});
-    EXPECT_EQ(s.queueNameColumnSize, 102);
-    EXPECT_NE(SaveWindowSettings(dir / "Ferrule.ini", s), "");
+        ModelBinding binding;
+        CJobTicket ticket;
+        RecordingSink model;
+        EXPECT_FALSE(binding.AttachModel(dir / "Model.xml", "1.0", &ticket, model.sink()));
+        ASSERT_EQ(model.messages.size(), 1u);
+        EXPECT_NE(model.messages[0].second.find("not a file"), std::string::npos)
+            << model.messages[0].second;
 
-    ModelBinding binding;
-    CJobTicket ticket;
-    RecordingSink model;
-    EXPECT_FALSE(binding.AttachModel(dir / "Model.xml", "1.0", &ticket, model.sink()));
-    ASSERT_EQ(model.messages.size(), 1u);
-    EXPECT_NE(model.messages[0].second.find("not a file"), std::string::npos)
-        << model.messages[0].second;
+        WriteBytes(dir / "M.xml",
+                   Description("<Field name='N' xsi:type='ShortField' length='2'/>"));
+        ASSERT_TRUE(binding.AttachModel(dir / "M.xml", "1.0", &ticket, nullptr));
+        ticket.name = "before";
+        RecordingSink load;
+        EXPECT_FALSE(LoadTicket("t", ticket, binding, dir.path(), {}, load.sink()));
+        ASSERT_EQ(load.messages.size(), 1u);
+        EXPECT_NE(load.messages[0].second.find("not a file"), std::string::npos)
+            << load.messages[0].second;
+        EXPECT_EQ(ticket.name, "before");
+        EXPECT_TRUE(ListTicketRows(dir.path(), "M", "1.0", load.sink()).empty());
 
-    WriteBytes(dir / "M.xml", Description("<Field name='N' xsi:type='ShortField' length='2'/>"));
-    ASSERT_TRUE(binding.AttachModel(dir / "M.xml", "1.0", &ticket, nullptr));
-    ticket.name = "before";
-    RecordingSink load;
-    EXPECT_FALSE(LoadTicket("t", ticket, binding, dir.path(), {}, load.sink()));
-    EXPECT_EQ(load.messages.size(), 1u);
-    EXPECT_EQ(ticket.name, "before");
-    EXPECT_TRUE(ListTicketRows(dir.path(), "M", "1.0", load.sink()).empty());
-
-    // The failed saves left no temporary file behind.
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+        // The failed saves left no temporary file behind.
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    }
 }
 
 }  // namespace

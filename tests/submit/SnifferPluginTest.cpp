@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -36,6 +37,7 @@ TEST(SnifferPlugin, SignaturePluginAcceptsFilesThatBeginWithASignature) {
     WriteBytes(dir / "b.tif", std::string("II*\0rest", 8));
     WriteBytes(dir / "c.txt", "hello");
     WriteBytes(dir / "short", "%P");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // no writer: an open would wait
 
     const auto pdfAndTiff = CSnifferPlugin::Flatten(std::vector<std::vector<unsigned char>>{
         Signature("%PDF"), Signature(std::string("II*\0", 4))});
@@ -51,7 +53,8 @@ TEST(SnifferPlugin, SignaturePluginAcceptsFilesThatBeginWithASignature) {
         {"c.txt", pdfAndTiff, false},   {"short", pdfAndTiff, false},
         {"missing", pdfAndTiff, false}, {"a.pdf", {}, false},  // no signature: nothing matches
         {"c.txt", Signature(""), true},  // an empty signature matches every file
-        {"a.pdf", damaged, false},
+        {"a.pdf", damaged, false},      {"fifo", Signature(""), false},
+        {".", Signature(""), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plugin.Sniff(dir / c.file, c.signatures) != 0, c.accepted) << c.file;

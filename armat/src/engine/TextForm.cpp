@@ -1,5 +1,9 @@
 #include "engine/TextForm.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -16,6 +20,22 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a regular file only, without waiting: a FIFO would hold the open and a device such as
+// /dev/zero would never end. Anything else fails as a folder does, with EISDIR.
+File OpenRegularFile(const std::string& path, int flags, const char* mode) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    File file(::fdopen(fd, mode));
+    if (!file) ::close(fd);
+    return file;
+}
 
 HRESULT OpenFailure() {
     switch (errno) {
@@ -70,7 +90,7 @@ HRESULT SaveRecordText(const FieldStore& store, const std::string& path) {
         }
     }
     // Opened for update, so a missing file is not created and the header stays.
-    File file(std::fopen(path.c_str(), "r+b"));
+    File file = OpenRegularFile(path, O_RDWR, "r+b");
     if (!file) return OpenFailure();
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return STG_E_WRITEFAULT;
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
@@ -115,7 +135,7 @@ void ApplyLine(FieldStore& store, std::string_view line) {
 }  // namespace
 
 HRESULT LoadRecordText(FieldStore& store, const std::string& path) {
-    File file(std::fopen(path.c_str(), "rb"));
+    File file = OpenRegularFile(path, O_RDONLY, "rb");
     if (!file) return OpenFailure();
     std::string text;
     char block[65536];
