@@ -18,6 +18,7 @@
 #include "core/platform/AtomicFileWriter.h"
 #include "core/platform/Folders.h"
 #include "core/platform/LeadingInt.h"
+#include "core/platform/RegularFile.h"
 #include "core/queues/QueueListFile.h"
 #include "core/submit/SubmitDriver.h"
 #include "core/tickets/ModelBinding.h"
@@ -49,6 +50,7 @@ fs::path JobNumberFile(const Folders& folders) {
 }
 
 int ReadJobNumber(const Folders& folders) {
+    if (IsPresentButNotAFile(JobNumberFile(folders))) return 0;
     std::ifstream in(JobNumberFile(folders));
     std::string text;
     std::getline(in, text);

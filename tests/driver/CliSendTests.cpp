@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -157,6 +158,9 @@ TEST_F(CliSend, ExitStatusesAndTicketChoices) {
 
     for (const auto& e : fs::directory_iterator(out))
         fs::remove(e.path());
+    // A FIFO where the job number is kept would hold every send at its start.
+    fs::remove(user + "/LprJobNumber");
+    ASSERT_EQ(::mkfifo((user + "/LprJobNumber").c_str(), 0600), 0);
     r = Cli("send Folder --no-ticket '" + text + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
