@@ -155,6 +155,13 @@ std::optional<TicketNameProblem> CheckNewTicketName(const std::string& name,
             MessageIcon::Warning,
             std::string("The job Ticket name should not contain characters : ") +
                 kForbiddenTicketChars + " "};
+    // The header keeps a name on one line, so a line break would list the ticket under a name
+    // that no longer matches its file.
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return TicketNameProblem{
+            MessageIcon::Warning,
+            "The job ticket name cannot contain line breaks, tabs or other control characters."};
     if (auto err = CheckPathName(name, "job ticket"))
         return TicketNameProblem{MessageIcon::Warning, *err};
     if (std::find(existingNames.begin(), existingNames.end(), name) != existingNames.end())

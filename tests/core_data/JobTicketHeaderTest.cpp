@@ -110,12 +110,16 @@ TEST(JobTicket, NewNameChecks) {
         const char* message;  // empty: accepted
     };
     const std::vector<std::string> existing = {"Letter", "A4"};
+    const char* kControl =
+        "The job ticket name cannot contain line breaks, tabs or other control characters.";
     const Case cases[] = {
         {"", "The Job ticket name cannot be empty !"},
         {"a\\b", "The job Ticket name should not contain characters : \\/:*?\"<>| "},
         {"a/b", "The job Ticket name should not contain characters : \\/:*?\"<>| "},
         {"x|y", "The job Ticket name should not contain characters : \\/:*?\"<>| "},
         {"..", "The job ticket name \"..\" cannot be used as a file name."},
+        {"two\nlines", kControl},
+        {"tab\there", kControl},
         {"Letter", "A job ticket with this name already exists !"},
         {"letter", ""},
         {"A4 duplex", ""},
