@@ -178,11 +178,7 @@ HRESULT CArmature::EnumConnectionPoints(IEnumConnectionPoints** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     try {
-        std::vector<ComPtr<IConnectionPoint>> points;
-        points.reserve(1);
-        point_.AddRef();
-        points.push_back(ComPtr<IConnectionPoint>::Attach(&point_));
-        return ConnectionPointsEnum::Create(std::move(points), 0, out);
+        return ConnectionPointsEnum::Create({&point_}, 0, out);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -7,64 +7,84 @@ namespace armat::frame {
 
 namespace {
 
-// Next's contract: fetched may be omitted only when one item is asked for.
-bool NextArgsOk(ULONG count, const void* out, const ULONG* fetched) {
-    return out && (fetched || count == 1);
+IUnknown* Referenced(const ConnectData& c) {
+    return c.unk;
+}
+
+IUnknown* Referenced(IConnectionPoint* p) {
+    return p;
+}
+
+const IID& IidOf(const IEnumConnections*) {
+    return IID_IEnumConnections;
+}
+
+const IID& IidOf(const IEnumConnectionPoints*) {
+    return IID_IEnumConnectionPoints;
 }
 
 }  // namespace
 
-ConnectionsEnum::ConnectionsEnum(std::vector<ConnectData> items, std::size_t pos)
+template <typename Interface, typename Item>
+SnapshotEnum<Interface, Item>::SnapshotEnum(std::vector<Item> items, std::size_t pos)
     : items_(std::move(items)), pos_(pos) {
-    for (ConnectData& c : items_)
-        c.unk->AddRef();
+    for (const Item& item : items_)
+        Referenced(item)->AddRef();
 }
 
-ConnectionsEnum::~ConnectionsEnum() {
-    for (ConnectData& c : items_)
-        c.unk->Release();
+template <typename Interface, typename Item>
+SnapshotEnum<Interface, Item>::~SnapshotEnum() {
+    for (const Item& item : items_)
+        Referenced(item)->Release();
 }
 
-HRESULT ConnectionsEnum::Create(std::vector<ConnectData> items, std::size_t pos,
-                                IEnumConnections** out) {
+template <typename Interface, typename Item>
+HRESULT SnapshotEnum<Interface, Item>::Create(std::vector<Item> items, std::size_t pos,
+                                              Interface** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     try {
-        *out = new ConnectionsEnum(std::move(items), pos);
+        *out = new SnapshotEnum(std::move(items), pos);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
     return S_OK;
 }
 
-HRESULT ConnectionsEnum::QueryInterface(const IID& iid, void** out) {
+template <typename Interface, typename Item>
+HRESULT SnapshotEnum<Interface, Item>::QueryInterface(const IID& asked, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!(iid == IID_IUnknown || iid == IID_IEnumConnections)) return E_NOINTERFACE;
-    *out = static_cast<IEnumConnections*>(this);
+    if (!(asked == IID_IUnknown || asked == IidOf(static_cast<Interface*>(this))))
+        return E_NOINTERFACE;
+    *out = static_cast<Interface*>(this);
     AddRef();
     return S_OK;
 }
 
-ULONG ConnectionsEnum::Release() {
+template <typename Interface, typename Item>
+ULONG SnapshotEnum<Interface, Item>::Release() {
     const ULONG n = --refs_;
     if (n == 0) delete this;
     return n;
 }
 
-HRESULT ConnectionsEnum::Next(ULONG count, ConnectData* out, ULONG* fetched) {
+template <typename Interface, typename Item>
+HRESULT SnapshotEnum<Interface, Item>::Next(ULONG count, Item* out, ULONG* fetched) {
     if (fetched) *fetched = 0;
-    if (!NextArgsOk(count, out, fetched)) return E_POINTER;
+    // fetched may be omitted only when one item is asked for.
+    if (!out || !(fetched || count == 1)) return E_POINTER;
     ULONG n = 0;
     for (; n < count && pos_ < items_.size(); ++n, ++pos_) {
         out[n] = items_[pos_];
-        out[n].unk->AddRef();
+        Referenced(out[n])->AddRef();
     }
     if (fetched) *fetched = n;
     return n == count ? S_OK : S_FALSE;
 }
 
-HRESULT ConnectionsEnum::Skip(ULONG count) {
+template <typename Interface, typename Item>
+HRESULT SnapshotEnum<Interface, Item>::Skip(ULONG count) {
     const std::size_t left = items_.size() - pos_;
     if (count > left) {
         pos_ = items_.size();
@@ -74,12 +94,14 @@ HRESULT ConnectionsEnum::Skip(ULONG count) {
     return S_OK;
 }
 
-HRESULT ConnectionsEnum::Reset() {
+template <typename Interface, typename Item>
+HRESULT SnapshotEnum<Interface, Item>::Reset() {
     pos_ = 0;
     return S_OK;
 }
 
-HRESULT ConnectionsEnum::Clone(IEnumConnections** out) {
+template <typename Interface, typename Item>
+HRESULT SnapshotEnum<Interface, Item>::Clone(Interface** out) {
     try {
         return Create(items_, pos_, out);
     } catch (const std::bad_alloc&) {
@@ -88,67 +110,7 @@ HRESULT ConnectionsEnum::Clone(IEnumConnections** out) {
     }
 }
 
-HRESULT ConnectionPointsEnum::Create(std::vector<ComPtr<IConnectionPoint>> items, std::size_t pos,
-                                     IEnumConnectionPoints** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    try {
-        *out = new ConnectionPointsEnum(std::move(items), pos);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
-}
-
-HRESULT ConnectionPointsEnum::QueryInterface(const IID& iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!(iid == IID_IUnknown || iid == IID_IEnumConnectionPoints)) return E_NOINTERFACE;
-    *out = static_cast<IEnumConnectionPoints*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG ConnectionPointsEnum::Release() {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-}
-
-HRESULT ConnectionPointsEnum::Next(ULONG count, IConnectionPoint** out, ULONG* fetched) {
-    if (fetched) *fetched = 0;
-    if (!NextArgsOk(count, out, fetched)) return E_POINTER;
-    ULONG n = 0;
-    for (; n < count && pos_ < items_.size(); ++n, ++pos_) {
-        out[n] = items_[pos_].Get();
-        out[n]->AddRef();
-    }
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-}
-
-HRESULT ConnectionPointsEnum::Skip(ULONG count) {
-    const std::size_t left = items_.size() - pos_;
-    if (count > left) {
-        pos_ = items_.size();
-        return S_FALSE;
-    }
-    pos_ += count;
-    return S_OK;
-}
-
-HRESULT ConnectionPointsEnum::Reset() {
-    pos_ = 0;
-    return S_OK;
-}
-
-HRESULT ConnectionPointsEnum::Clone(IEnumConnectionPoints** out) {
-    try {
-        return Create(items_, pos_, out);
-    } catch (const std::bad_alloc&) {
-        if (out) *out = nullptr;
-        return E_OUTOFMEMORY;
-    }
-}
+template class SnapshotEnum<IEnumConnections, ConnectData>;
+template class SnapshotEnum<IEnumConnectionPoints, IConnectionPoint*>;
 
 }  // namespace armat::frame

@@ -5,57 +5,39 @@
 #include <vector>
 
 #include "armat/Com.h"
-#include "armat/ComPtr.h"
 #include "frame/Module.h"
 
 namespace armat::frame {
 
-// A snapshot of the connections at the time it was made; Next hands out counted references.
-class ConnectionsEnum final : public IEnumConnections {
+// A snapshot of items taken when it was made, holding one reference to each; Next hands out
+// counted references.
+template <typename Interface, typename Item>
+class SnapshotEnum final : public Interface {
 public:
-    static HRESULT Create(std::vector<ConnectData> items, std::size_t pos, IEnumConnections** out);
+    static HRESULT Create(std::vector<Item> items, std::size_t pos, Interface** out);
 
-    HRESULT QueryInterface(const IID& iid, void** out) override;
+    HRESULT QueryInterface(const IID& asked, void** out) override;
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override;
-    HRESULT Next(ULONG count, ConnectData* out, ULONG* fetched) override;
+    HRESULT Next(ULONG count, Item* out, ULONG* fetched) override;
     HRESULT Skip(ULONG count) override;
     HRESULT Reset() override;
-    HRESULT Clone(IEnumConnections** out) override;
+    HRESULT Clone(Interface** out) override;
 
 private:
-    ConnectionsEnum(std::vector<ConnectData> items, std::size_t pos);
-    ~ConnectionsEnum();
+    SnapshotEnum(std::vector<Item> items, std::size_t pos);
+    ~SnapshotEnum();
 
     ModuleLock lock_;
     ULONG refs_ = 1;
-    std::vector<ConnectData> items_;  // each unk holds one reference of ours
+    std::vector<Item> items_;
     std::size_t pos_;
 };
 
-// Enumerates the container's connection points (there is one).
-class ConnectionPointsEnum final : public IEnumConnectionPoints {
-public:
-    static HRESULT Create(std::vector<ComPtr<IConnectionPoint>> items, std::size_t pos,
-                          IEnumConnectionPoints** out);
+// The connections of the events point.
+using ConnectionsEnum = SnapshotEnum<IEnumConnections, ConnectData>;
 
-    HRESULT QueryInterface(const IID& iid, void** out) override;
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override;
-    HRESULT Next(ULONG count, IConnectionPoint** out, ULONG* fetched) override;
-    HRESULT Skip(ULONG count) override;
-    HRESULT Reset() override;
-    HRESULT Clone(IEnumConnectionPoints** out) override;
-
-private:
-    ConnectionPointsEnum(std::vector<ComPtr<IConnectionPoint>> items, std::size_t pos)
-        : items_(std::move(items)), pos_(pos) {}
-    ~ConnectionPointsEnum() = default;
-
-    ModuleLock lock_;
-    ULONG refs_ = 1;
-    std::vector<ComPtr<IConnectionPoint>> items_;
-    std::size_t pos_;
-};
+// The container's connection points (there is one).
+using ConnectionPointsEnum = SnapshotEnum<IEnumConnectionPoints, IConnectionPoint*>;
 
 }  // namespace armat::frame
