@@ -10,15 +10,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace text = submit_text;
 
-// A folder queue, so that what is sent can be seen without a peer.
-class CheckTest : public DriverTest {
+class CheckTest : public FolderDriverTest {
 protected:
-    void SetUp() override {
-        DriverTest::SetUp();
-        queue.type = kQueueFolder;
-        queue.queueOrFolder = dir / "out";
-        fs::create_directory(queue.queueOrFolder);
-    }
     std::size_t OutputCount() {
         std::size_t n = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(queue.queueOrFolder))

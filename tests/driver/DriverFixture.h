@@ -167,4 +167,15 @@ protected:
     DriverUI ui;
 };
 
+// A folder queue, so that what is sent can be seen without a peer.
+class FolderDriverTest : public DriverTest {
+protected:
+    void SetUp() override {
+        DriverTest::SetUp();
+        queue.type = kQueueFolder;
+        queue.queueOrFolder = dir / "out";
+        std::filesystem::create_directory(queue.queueOrFolder);
+    }
+};
+
 }  // namespace quillon::test

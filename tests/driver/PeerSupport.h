@@ -18,19 +18,6 @@
 
 namespace quillon::test {
 
-// Every connection's bytes, in order of arrival.
-inline std::vector<std::string> RawConnections(Peer& peer) {
-    peer.Report("list");
-    std::vector<std::string> conns;
-    for (int i = 1;; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/conn-%04d.bin", i);
-        if (!std::filesystem::exists(peer.Dir() + name)) break;
-        conns.push_back(ReadBytes(peer.Dir() + name));
-    }
-    return conns;
-}
-
 // dfA<NNN><HOST>, as this computer names the data file of job number n.
 inline std::string DataFileName(int n) {
     char digits[8];

@@ -169,14 +169,8 @@ TEST_F(RawSubmission, ARefusedFileIsSkippedOnTheSharedConnectionAndListedAtTheEn
     EXPECT_TRUE(state.dontShowErrors);  // the window's check box
 }
 
-class FolderSubmission : public DriverTest {
+class FolderSubmission : public FolderDriverTest {
 protected:
-    void SetUp() override {
-        DriverTest::SetUp();
-        queue.type = kQueueFolder;
-        queue.queueOrFolder = dir / "out";
-        fs::create_directory(queue.queueOrFolder);
-    }
     // The output files' names and contents, by name.
     std::map<std::string, std::string> Output() {
         std::map<std::string, std::string> files;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quillon::test {
 
@@ -134,6 +135,19 @@ private:
     std::uint16_t port_ = 0;
     bool started_ = false;
 };
+
+// What a raw peer received: every connection's bytes, in the order the peer numbered them.
+inline std::vector<std::string> RawConnections(Peer& peer) {
+    peer.Report("list");
+    std::vector<std::string> conns;
+    for (int i = 1;; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/conn-%04d.bin", i);
+        if (!std::filesystem::exists(peer.Dir() + name)) break;
+        conns.push_back(ReadBytes(peer.Dir() + name));
+    }
+    return conns;
+}
 
 // A printer that takes the connection and then never reads nor answers.
 class SilentPrinter {

@@ -61,14 +61,7 @@ protected:
     // The bytes of each connection; the peer numbers connections that arrive close together
     // in no fixed order, so they are sorted.
     std::vector<std::string> Connections() {
-        std::string list = peer.Report("list");
-        std::vector<std::string> conns;
-        for (int i = 1;; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/conn-%04d.bin", i);
-            if (!std::filesystem::exists(peer.Dir() + name)) break;
-            conns.push_back(ReadBytes(peer.Dir() + name));
-        }
+        std::vector<std::string> conns = test::RawConnections(peer);
         std::sort(conns.begin(), conns.end());
         return conns;
     }
