@@ -141,7 +141,7 @@ std::vector<TicketRow> ListTicketRows(const fs::path& ticketFolder, const std::s
         CJobTicket header{"", "", "", "", 0, nullptr};
         if (!ReadTicketHeader(f, header, nullptr, sink)) continue;
         if (!header.name.empty() && header.model == model && header.version == version)
-            rows.push_back({header.name, header.description});
+            rows.push_back({header.name, header.description, f});
     }
     return rows;
 }

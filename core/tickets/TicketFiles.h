@@ -47,6 +47,7 @@ bool ReadTicketHeader(const std::filesystem::path& file, CJobTicket& ticket,
 struct TicketRow {
     std::string name;
     std::string description;
+    std::filesystem::path file;
 };
 
 // The rows of the ticket list: the *.jt2 files of ticketFolder in file name order whose header

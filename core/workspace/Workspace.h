@@ -1,0 +1,184 @@
+// The program's working state and the rules of the main window without widgets: the queue list
+// and its modified flag, the current queue and ticket, the attached model with its record and
+// sniffer list, the ticket list, the window settings and the ticket folder; the queue and ticket
+// commands and the close path. The window shows this state and forwards its events here; the
+// command line drives the same operations.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/Folders.h"
+#include "core/platform/Settings.h"
+#include "core/queues/PrintQueue.h"
+#include "core/queues/QueueListFile.h"
+#include "core/queues/QueueListLock.h"
+#include "core/submit/SubmitState.h"
+#include "core/tickets/JobTicket.h"
+#include "core/tickets/ModelBinding.h"
+#include "core/tickets/TicketFiles.h"
+#include "core/workspace/Commands.h"
+#include "core/workspace/Prompt.h"
+#include "core/workspace/QueueDialogModel.h"
+#include "core/workspace/TicketEditor.h"
+
+namespace quillon {
+
+// Runs the queue dialog on model: shows it, and on each OK calls ok(), which runs the checks
+// and, when they pass, writes the values into the record and gives none; otherwise it gives the
+// text to show with a warning icon while the dialog stays open. True when the dialog ended with
+// a passing OK, false on Cancel.
+using QueueDialogRunner = std::function<bool(
+    QueueDialogModel& model, const std::function<std::optional<std::string>()>& ok)>;
+
+// What the ticket description dialog gives on OK. Its checks (CheckNewTicketName) belong to the
+// dialog.
+struct TicketEntry {
+    std::string name;
+    std::string description;
+};
+// Runs the ticket description dialog with the names of the listed tickets; none on Cancel.
+using TicketDialogRunner =
+    std::function<std::optional<TicketEntry>(const std::vector<std::string>& existingNames)>;
+
+struct AddTicketResult {
+    bool added = false;
+    std::string name;              // the name used
+    std::string description;       // the description used
+    bool nameCut = false;          // the entered name was cut to fit a file name
+    bool descriptionCut = false;   // the entered description was cut to 255 characters
+};
+
+// Why the ticket list of the shown queue is empty, when it is.
+enum class ShownModel {
+    NoQueue,      // no queue is shown
+    NoModelFile,  // the queue's model description does not exist
+    NoRecord,     // the model could not be attached (no record for the version, or an error)
+    Attached,     // the model is attached; the list holds its tickets
+};
+
+enum class CloseResult {
+    Ignored,  // busy: a submission is running
+    Stay,     // the person chose Cancel, or the queue list could not be saved
+    Close,
+    Hide,     // an automation client holds the program
+};
+
+inline constexpr std::size_t kMaxTicketDescriptionChars = 255;
+inline constexpr char kEditorDialogName[] = "JTDialog";
+
+class Workspace {
+public:
+    Workspace(Folders folders, IPrompt& prompt, TicketEditorFactory editorFactory = {});
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // --- start ---------------------------------------------------------------------------
+    // Reads Ferrule.ini into Settings().
+    void LoadSettings(const ScreenGeometry& screen);
+    // Takes the lock beside the queue list until SaveQueues or the end of the workspace, for a
+    // read-modify-write that nobody may interleave (the command line). False after a message.
+    bool HoldQueueListLock();
+    // Reads Ferrule.que. An unreadable list stays empty and read-only.
+    QueueListState LoadQueues();
+    // The window's initialisation: command states, the queue row CurrentQueue selected (which
+    // shows its tickets), and the list marked unchanged.
+    void Initialise();
+
+    // --- state ---------------------------------------------------------------------------
+    const Folders& folders() const { return folders_; }
+    const std::vector<CPrintQueue>& Queues() const { return queues_; }
+    bool QueueListReadOnly() const { return listState_ == QueueListState::Unreadable; }
+    bool QueueListModified() const { return queueListModified_; }
+    // The row of the current queue, or -1.
+    int CurrentQueueRow() const { return currentRow_; }
+    CPrintQueue* CurrentQueue();
+    // The first queue of that name (every command picks the same one), or -1.
+    int FindQueue(const std::string& name) const;
+
+    const std::vector<TicketRow>& TicketRows() const { return rows_; }
+    int SelectedTicketRow() const { return selectedRow_; }  // -1: none
+    const CJobTicket& CurrentTicket() const { return ticket_; }
+    ModelBinding& Model() { return binding_; }
+    ShownModel Shown() const { return shown_; }
+    ITicketEditor* Editor() { return editor_.get(); }
+    const std::filesystem::path& TicketFolder() const { return ticketFolder_; }
+    WindowSettings& Settings() { return settings_; }
+    bool busy = false;  // a submission runs: closing is refused
+
+    // Which commands are enabled now.
+    CommandStates Commands() const;
+
+    // What a submission borrows: the queue list size, the current queue, the attached model,
+    // the ticket list and the editor's commit.
+    SubmitState ForSubmission();
+
+    // --- queues --------------------------------------------------------------------------
+    // A queue row was selected (by the person or the program).
+    void SelectQueue(int row);
+    bool AddQueue(const QueueDialogRunner& dialog);
+    bool EditQueue(const QueueDialogRunner& dialog);
+    bool DeleteQueue();
+    // Writes Ferrule.que. When another program changed it since it was loaded, asks first.
+    bool SaveQueues();
+
+    // --- tickets -------------------------------------------------------------------------
+    // A ticket row was selected (by the person or the program); -1 when the selection was
+    // cleared by the person. Removing rows is no selection.
+    void SelectTicket(int row);
+    // Rebuilds the ticket list and the editor for the queue of row (-1: none).
+    void ShowQueueTickets(int row);
+    // Add and Clone: a new ticket with the values shown now.
+    AddTicketResult AddTicket(const TicketDialogRunner& dialog);
+    bool SaveTicket();
+    bool DeleteTicket();
+    bool ReloadTicket();
+    void ResetTicketToDefaults();
+    // Offers to save a changed ticket; the editor's changed mark is cleared in every case.
+    void TicketChangedPrompt();
+
+    // --- close ---------------------------------------------------------------------------
+    CloseResult Close(bool automationHeld);
+    CloseResult Exit();
+
+private:
+    CloseResult CloseSteps();
+    void SaveSettingsNow();
+    bool RefuseReadOnly();
+    void MarkQueueListChanged();
+    void SetTicketCommands(bool enabled);
+    bool LoadTicketNamed(const std::string& name);
+    void BuildEditorView();
+    TicketEditorHooks EditorHooks();
+    void Detach();
+
+    Folders folders_;
+    IPrompt& prompt_;
+    TicketEditorFactory editorFactory_;
+    QueueDialogModel queueDialog_;
+
+    std::vector<CPrintQueue> queues_;
+    QueueListState listState_ = QueueListState::Missing;
+    QueueListStamp stamp_;
+    std::optional<QueueListLock> lock_;
+    bool queueListModified_ = false;
+    int currentRow_ = -1;
+
+    CJobTicket ticket_;
+    ModelBinding binding_;
+    ShownModel shown_ = ShownModel::NoQueue;
+    std::unique_ptr<ITicketEditor> editor_;
+    int pageIndex_ = 0;
+    std::vector<TicketRow> rows_;
+    int selectedRow_ = -1;
+    std::filesystem::path ticketFolder_;
+    WindowSettings settings_;
+    CommandStates flags_;  // as the commands switched them; Commands() adds what follows state
+};
+
+}  // namespace quillon

@@ -1,0 +1,231 @@
+// The ticket side of the workspace: showing a queue's tickets, the ticket selection and the
+// commands of the Tickets menu.
+#include <algorithm>
+#include <system_error>
+
+#include "armat/Text.h"
+#include "core/platform/PathNames.h"
+#include "core/workspace/Workspace.h"
+#include "core/workspace/WorkspaceTexts.h"
+
+namespace quillon {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasTicketFiles(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 && name.ends_with(kTicketExtension)) return true;
+    }
+    return false;
+}
+
+// The first maxChars characters of a UTF-8 text.
+std::string FirstChars(const std::string& text, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == maxChars)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
+}  // namespace
+
+void Workspace::SetTicketCommands(bool enabled) {
+    for (Command c : {Command::TicketsDelete, Command::TicketsClone, Command::TicketsLoad,
+                      Command::TicketsSave})
+        flags_.Set(c, enabled);
+}
+
+TicketEditorHooks Workspace::EditorHooks() {
+    TicketEditorHooks hooks;
+    if (!editor_) return hooks;
+    hooks.commitToRecord = [this] { editor_->CommitToRecord(); };
+    hooks.refreshAfterLoad = [this] { BuildEditorView(); };
+    hooks.clearModified = [this] { editor_->SetModified(false); };
+    return hooks;
+}
+
+void Workspace::BuildEditorView() {
+    if (!editor_) return;
+    editor_->SetLoading(true);
+    editor_->RefreshFromRecord();
+    editor_->SetLoading(false);
+    editor_->EvaluateAllConstraints();
+    editor_->RefreshFromRecord();
+}
+
+bool Workspace::LoadTicketNamed(const std::string& name) {
+    return LoadTicket(name, ticket_, binding_, ticketFolder_, EditorHooks(), prompt_.Sink());
+}
+
+void Workspace::Detach() {
+    if (editor_) {
+        pageIndex_ = editor_->PageIndex();
+        editor_.reset();
+    }
+    binding_.DetachModel(&ticket_);
+}
+
+void Workspace::TicketChangedPrompt() {
+    if (!editor_ || !editor_->IsModified()) return;
+    editor_->CommitToRecord();
+    if (selectedRow_ >= 0 &&
+        prompt_.Ask(text::kTicketChanged, QuestionIcon::None, PromptButtons::YesNo) ==
+            PromptAnswer::Yes)
+        SaveTicket();
+    editor_->SetModified(false);
+}
+
+void Workspace::SelectTicket(int row) {
+    if (row >= static_cast<int>(rows_.size())) return;
+    selectedRow_ = row;
+    SetTicketCommands(row >= 0);
+    if (row < 0) return;
+    CPrintQueue* queue = CurrentQueue();
+    if (queue) queue->ticketName = rows_[static_cast<std::size_t>(row)].name;
+    MarkQueueListChanged();
+    TicketChangedPrompt();
+    if (queue && queue->ticketName != ticket_.name) LoadTicketNamed(queue->ticketName);
+}
+
+void Workspace::ShowQueueTickets(int row) {
+    Detach();
+    rows_.clear();
+    selectedRow_ = -1;
+    shown_ = ShownModel::NoQueue;
+    if (row >= 0 && row < static_cast<int>(queues_.size())) {
+        currentRow_ = row;
+        SetTicketCommands(false);
+        const CPrintQueue queue = queues_[static_cast<std::size_t>(row)];
+        const PathResult modelPath = folders_.ModelFile(queue.model);
+        std::error_code ec;
+        shown_ = ShownModel::NoModelFile;
+        if (!modelPath || !fs::is_regular_file(modelPath.path, ec)) return;
+        shown_ = ShownModel::NoRecord;
+        if (!binding_.AttachModel(modelPath.path, queue.version, &ticket_, prompt_.Sink())) return;
+        shown_ = ShownModel::Attached;
+        flags_.Set(Command::TicketsSetDefault, true);
+        // The fresh record holds the defaults, not the ticket of the queue shown before.
+        ticket_.name.clear();
+        if (editorFactory_)
+            editor_ = editorFactory_(TicketEditorSpec{binding_.Component(), modelPath.path,
+                                                      kEditorDialogName, queue.version,
+                                                      pageIndex_});
+        if (const PathResult folder = folders_.ModelTicketFolder(queue.model))
+            ticketFolder_ = folder.path;
+        if (HasTicketFiles(ticketFolder_)) {
+            rows_ = ListTicketRows(ticketFolder_, queue.model, queue.version, prompt_.Sink());
+            if (LoadTicketNamed(queue.ticketName)) {
+                const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const TicketRow& r) {
+                    return r.name == queue.ticketName;
+                });
+                if (it != rows_.end()) SelectTicket(static_cast<int>(it - rows_.begin()));
+            } else {
+                queues_[static_cast<std::size_t>(row)].ticketName.clear();
+                SetTicketCommands(false);
+            }
+            if (selectedRow_ < 0 && !rows_.empty()) SelectTicket(0);
+            SetTicketCommands(selectedRow_ >= 0);
+        }
+        BuildEditorView();
+    }
+    if (rows_.empty()) SetTicketCommands(false);
+}
+
+AddTicketResult Workspace::AddTicket(const TicketDialogRunner& dialog) {
+    AddTicketResult result;
+    CPrintQueue* queue = CurrentQueue();
+    if (!queue || !binding_.RecordBuffer()) return result;
+    TicketChangedPrompt();
+    std::vector<std::string> existing;
+    for (const TicketRow& r : rows_)
+        existing.push_back(r.name);
+    const std::size_t c = rows_.size();
+    const std::optional<TicketEntry> entry = dialog(existing);
+    if (!entry) return result;
+
+    result.name = CutTicketName(entry->name);
+    result.nameCut = result.name != entry->name;
+    result.description = FirstChars(entry->description, kMaxTicketDescriptionChars);
+    result.descriptionCut = result.description != entry->description;
+    // The cut name may meet a listed ticket, or a file of another version that is not listed:
+    // neither is replaced.
+    if (std::find(existing.begin(), existing.end(), result.name) != existing.end() ||
+        TicketFileExists(ticketFolder_, result.name)) {
+        prompt_.Tell(text::kTicketExists, MessageIcon::Error);
+        return result;
+    }
+
+    // The new ticket takes the values shown now (SaveTicket commits the editor).
+    ticket_.name = result.name;
+    ticket_.description = result.description;
+    ticket_.model = queue->model;
+    ticket_.version = queue->version;
+    ticket_.dataSize = binding_.RecordSize();
+    ticket_.data = binding_.RecordBuffer();
+    rows_.push_back(
+        {result.name, result.description, ticketFolder_ / (result.name + kTicketExtension)});
+    SelectTicket(static_cast<int>(c));
+    SetTicketCommands(true);
+    if (c == 0) queue->ticketName = result.name;
+    result.added = SaveTicket();
+    if (!result.added) {
+        // Nothing was written: the row would name a ticket that does not exist.
+        rows_.pop_back();
+        selectedRow_ = -1;
+        queue->ticketName.clear();
+        SetTicketCommands(false);
+    }
+    return result;
+}
+
+bool Workspace::SaveTicket() {
+    return quillon::SaveTicket(ticket_, binding_, folders_, ticketFolder_, EditorHooks(),
+                               prompt_.Sink());
+}
+
+bool Workspace::DeleteTicket() {
+    if (rows_.empty()) return false;
+    if (selectedRow_ < 0) {
+        prompt_.Tell(text::kNoTicketRowSelected, MessageIcon::Error);
+        return false;
+    }
+    if (prompt_.Ask(text::kDeleteTicket, QuestionIcon::Question, PromptButtons::YesNo) !=
+        PromptAnswer::Yes)
+        return false;
+    // The selected row's own file: a header may name another ticket than its file name.
+    const TicketRow& row = rows_[static_cast<std::size_t>(selectedRow_)];
+    std::error_code ec;
+    if (!fs::remove(row.file, ec) || ec) {
+        prompt_.Tell("The job ticket " + row.file.string() + " cannot be deleted" +
+                         (ec ? ": " + ec.message() : std::string()) + ".",
+                     MessageIcon::Error);
+        return false;
+    }
+    if (CPrintQueue* queue = CurrentQueue()) queue->ticketName.clear();
+    MarkQueueListChanged();
+    rows_.erase(rows_.begin() + selectedRow_);
+    selectedRow_ = -1;
+    if (rows_.empty()) SetTicketCommands(false);
+    return true;
+}
+
+bool Workspace::ReloadTicket() {
+    const CPrintQueue* queue = CurrentQueue();
+    return queue && LoadTicketNamed(queue->ticketName);
+}
+
+void Workspace::ResetTicketToDefaults() {
+    std::uint8_t* record = binding_.RecordBuffer();
+    if (!record || !binding_.Component()) return;
+    binding_.Component()->GetDefaultData(record);
+    BuildEditorView();
+    if (editor_) editor_->SetModified(true);
+}
+
+}  // namespace quillon

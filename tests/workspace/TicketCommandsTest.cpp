@@ -1,0 +1,252 @@
+// ShowQueueTickets and the commands of the Tickets menu through the workspace.
+#include "WorkspaceSupport.h"
+#include "core/workspace/WorkspaceTexts.h"
+
+namespace quillon::test {
+namespace {
+
+using C = Command;
+
+const std::vector<std::string> kBuildSequence = {"loading", "refresh", "loaded", "evaluate",
+                                                 "refresh"};
+
+bool TicketCommandsOn(const CommandStates& s) {
+    const bool on = s.Enabled(C::TicketsDelete);
+    for (C c : {C::TicketsClone, C::TicketsLoad, C::TicketsSave})
+        EXPECT_EQ(s.Enabled(c), on) << static_cast<int>(c);
+    return on;
+}
+
+TicketDialogRunner Entry(const std::string& name, const std::string& description = "") {
+    return [=](const std::vector<std::string>&) { return TicketEntry{name, description}; };
+}
+
+TEST_F(WorkspaceTest, ShowQueueTicketsPicksTheQueuesTicketOrTheFirstRow) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // name, version
+        std::string queueTicket;
+        std::vector<std::string> rows;
+        int selected;
+        std::string ticketAfter;
+        int copies;
+    };
+    const Case cases[] = {
+        {"no ticket files: the name stays", {}, "Gone", {}, -1, "Gone", 1},
+        {"its own ticket", {{"A", "3.0"}, {"B", "3.0"}}, "B", {"A", "B"}, 1, "B", 12},
+        {"a missing ticket gives the first row", {{"A", "3.0"}, {"B", "3.0"}}, "Gone", {"A", "B"},
+         0, "A", 11},
+        {"no ticket gives the first row", {{"A", "3.0"}}, "", {"A"}, 0, "A", 11},
+        {"other versions are not listed", {{"Old", "2.0"}}, "", {}, -1, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folders_.ticketRoot);
+        int copies = 11;
+        for (const auto& [name, version] : c.files)
+            WriteTicket(name, copies++, version);
+        WriteQueues({Queue("Q", "Mini", "3.0", c.queueTicket)});
+        prompt_.log.clear();
+        Workspace& ws = Start();
+        EXPECT_EQ(RowNames(), c.rows);
+        EXPECT_EQ(ws.SelectedTicketRow(), c.selected);
+        EXPECT_EQ(ws.CurrentQueue()->ticketName, c.ticketAfter);
+        EXPECT_EQ(Copies(), c.copies);
+        EXPECT_EQ(TicketCommandsOn(ws.Commands()), c.selected >= 0);
+        EXPECT_TRUE(ws.Commands().Enabled(C::TicketsSetDefault));
+        // The editor ends with the build sequence over the record.
+        ASSERT_GE(prompt_.log.size(), kBuildSequence.size());
+        EXPECT_TRUE(std::equal(kBuildSequence.begin(), kBuildSequence.end(),
+                               prompt_.log.end() - static_cast<long>(kBuildSequence.size())));
+        EXPECT_FALSE(ws.QueueListModified());
+    }
+}
+
+TEST_F(WorkspaceTest, TheEditorIsBuiltWithTheQueuesModelAndTheLastPage) {
+    WriteQueues({Queue("Q0"), Queue("Q1", "Mini", "2.0")});
+    WriteBytes(folders_.SettingsFile(), "[Ferrule]\nCurrentTab=3\n");
+    Workspace& ws = Start();
+    ws.SelectQueue(1);
+    ASSERT_EQ(specs_.size(), 2u);
+    EXPECT_EQ(specs_[1].modelPath, folders_.modelsFolder / "Mini.xml");
+    EXPECT_EQ(specs_[1].dialogName, "JTDialog");
+    EXPECT_EQ(specs_[1].version, "2.0");
+    EXPECT_EQ(specs_[1].pageIndex, 3);
+    EXPECT_EQ(specs_[1].component, ws.Model().Component());
+    EXPECT_EQ(Copies(), 2);
+}
+
+TEST_F(WorkspaceTest, TheTicketChangedPromptAsksOnlyForAChangedTicketWithARow) {
+    WriteTicket("A", 4);
+    WriteTicket("B", 5);
+    WriteQueues({Queue("Q", "Mini", "3.0", "A")});
+    struct Case {
+        bool modified;
+        PromptAnswer answer;
+        bool asked;
+        bool saved;
+    };
+    for (const Case& c : {Case{false, PromptAnswer::Yes, false, false},
+                          Case{true, PromptAnswer::No, true, false},
+                          Case{true, PromptAnswer::Yes, true, true}}) {
+        WriteTicket("A", 4);
+        Workspace& ws = Start();
+        SetCopies(7);
+        editor_->modified = c.modified;
+        if (c.asked) prompt_.Expect(text::kTicketChanged, c.answer);
+        prompt_.asked.clear();
+        ws.SelectTicket(1);  // another ticket: the prompt runs before it is loaded
+        EXPECT_EQ(prompt_.asked.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(ReadBytes(TicketFile("A")).find("JTCopies=7") != std::string::npos, c.saved);
+        EXPECT_FALSE(editor_->modified);
+        EXPECT_EQ(Copies(), 5);
+    }
+}
+
+TEST_F(WorkspaceTest, AChangedTicketWithoutARowIsCommittedWithoutAQuestion) {
+    WriteQueues({Queue("Q")});
+    Workspace& ws = Start();
+    editor_->modified = true;
+    prompt_.log.clear();
+    ws.TicketChangedPrompt();
+    EXPECT_EQ(prompt_.log, (std::vector<std::string>{"commit", "unmodified"}));
+}
+
+TEST_F(WorkspaceTest, AddTicketSavesTheShownValuesAndAttachesTheFirstTicket) {
+    WriteQueues({Queue("Q")});
+    Workspace& ws = Start();
+    SetCopies(6);
+    std::vector<std::string> offered;
+    const AddTicketResult r = ws.AddTicket([&](const std::vector<std::string>& existing) {
+        offered = existing;
+        return TicketEntry{"Letter", "plain"};
+    });
+    ASSERT_TRUE(r.added);
+    EXPECT_TRUE(offered.empty());
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"Letter"});
+    EXPECT_EQ(ws.SelectedTicketRow(), 0);
+    EXPECT_EQ(ws.CurrentQueue()->ticketName, "Letter");
+    EXPECT_TRUE(ws.QueueListModified());
+    EXPECT_TRUE(TicketCommandsOn(ws.Commands()));
+    EXPECT_EQ(ReadBytes(TicketFile("Letter")),
+              "Name=Letter\nDescription=plain\nModel=Mini\nVersion=3.0\nJTCopies=6\n");
+
+    // Clone of a changed ticket offers to save the old one first; the exact-case check is the
+    // dialog's, so "letter" is a new name.
+    SetCopies(8);
+    editor_->modified = true;
+    prompt_.Expect(text::kTicketChanged, PromptAnswer::No);
+    ASSERT_TRUE(ws.AddTicket([&](const std::vector<std::string>& existing) {
+                      offered = existing;
+                      return TicketEntry{"letter", ""};
+                  }).added);
+    EXPECT_EQ(offered, std::vector<std::string>{"Letter"});
+    EXPECT_EQ(ws.SelectedTicketRow(), 1);
+    EXPECT_EQ(ws.CurrentQueue()->ticketName, "letter");
+    EXPECT_NE(ReadBytes(TicketFile("letter")).find("JTCopies=8"), std::string::npos);
+    EXPECT_NE(ReadBytes(TicketFile("Letter")).find("JTCopies=6"), std::string::npos);
+
+    EXPECT_FALSE(ws.AddTicket([](const auto&) { return std::nullopt; }).added);
+    EXPECT_EQ(ws.TicketRows().size(), 2u);
+}
+
+TEST_F(WorkspaceTest, AddTicketCutsANameToAFileNameAndSaysWhichNameItUsed) {
+    WriteQueues({Queue("Q")});
+    Workspace& ws = Start();
+    // 100 two-byte characters and 100 ASCII letters: 300 bytes, cut at 251 bytes or less.
+    std::string name;
+    for (int i = 0; i < 100; ++i)
+        name += "\xC3\xA9";
+    name += std::string(100, 'x');
+    const AddTicketResult r = ws.AddTicket(Entry(name, std::string(300, 'd')));
+    ASSERT_TRUE(r.added);
+    EXPECT_TRUE(r.nameCut);
+    EXPECT_EQ(r.name, name.substr(0, 251));
+    EXPECT_TRUE(fs::exists(TicketFile(r.name)));
+    EXPECT_TRUE(r.descriptionCut);
+    EXPECT_EQ(r.description, std::string(255, 'd'));
+
+    // A longer name that cuts to the same name is refused, and nothing is replaced.
+    const std::string before = ReadBytes(TicketFile(r.name));
+    SetCopies(9);
+    EXPECT_FALSE(ws.AddTicket(Entry(name + "y")).added);
+    EXPECT_EQ(prompt_.told.back().second, text::kTicketExists);
+    EXPECT_EQ(ReadBytes(TicketFile(r.name)), before);
+    EXPECT_EQ(ws.TicketRows().size(), 1u);
+}
+
+TEST_F(WorkspaceTest, AddTicketNeverReplacesAnUnlistedFileOfThatName) {
+    WriteTicket("Old", 3, "2.0");
+    WriteQueues({Queue("Q")});
+    Workspace& ws = Start();
+    EXPECT_FALSE(ws.AddTicket(Entry("Old")).added);
+    EXPECT_NE(ReadBytes(TicketFile("Old")).find("Version=2.0"), std::string::npos);
+    EXPECT_TRUE(ws.TicketRows().empty());
+}
+
+TEST_F(WorkspaceTest, DeleteTicket) {
+    WriteTicket("A", 4);
+    WriteTicket("B", 5);
+    WriteQueues({Queue("Q", "Mini", "3.0", "B")});
+    Workspace& ws = Start();
+
+    prompt_.Expect(text::kDeleteTicket, PromptAnswer::No);
+    EXPECT_FALSE(ws.DeleteTicket());
+    EXPECT_TRUE(fs::exists(TicketFile("B")));
+
+    prompt_.Expect(text::kDeleteTicket, PromptAnswer::Yes);
+    EXPECT_TRUE(ws.DeleteTicket());
+    EXPECT_FALSE(fs::exists(TicketFile("B")));
+    EXPECT_TRUE(fs::exists(TicketFile("A")));
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"A"});
+    EXPECT_EQ(ws.SelectedTicketRow(), -1);  // removing a row selects no other
+    EXPECT_EQ(ws.CurrentQueue()->ticketName, "");
+    EXPECT_EQ(Copies(), 5);  // the editor keeps its values
+    EXPECT_TRUE(ws.QueueListModified());
+
+    EXPECT_FALSE(ws.DeleteTicket());
+    EXPECT_EQ(prompt_.told.back().second, text::kNoTicketRowSelected);
+    EXPECT_EQ(prompt_.told.back().first, MessageIcon::Error);
+}
+
+TEST_F(WorkspaceTest, DeleteRemovesTheSelectedRowsOwnFile) {
+    // The header names another ticket than the file does.
+    WriteBytes(TicketFile("file-name"), "Name=Shown\nDescription=\nModel=Mini\nVersion=3.0\n");
+    WriteTicket("Shown", 3);
+    WriteQueues({Queue("Q", "Mini", "3.0", "Shown")});
+    Workspace& ws = Start();
+    ASSERT_EQ(RowNames(), (std::vector<std::string>{"Shown", "Shown"}));
+    ws.SelectTicket(1);  // the row of file-name.jt2, sorted after Shown.jt2
+    prompt_.Expect(text::kDeleteTicket, PromptAnswer::Yes);
+    ASSERT_TRUE(ws.DeleteTicket());
+    EXPECT_FALSE(fs::exists(TicketFile("file-name")));
+    EXPECT_TRUE(fs::exists(TicketFile("Shown")));
+}
+
+TEST_F(WorkspaceTest, ReloadDiscardsChangesAndSetDefaultMarksTheTicketChanged) {
+    WriteTicket("A", 4);
+    WriteQueues({Queue("Q0", "Mini", "3.0", "A"), Queue("Q1")});
+    Workspace& ws = Start();
+    SetCopies(9);
+    editor_->modified = true;
+    EXPECT_TRUE(ws.ReloadTicket());
+    EXPECT_EQ(Copies(), 4);
+    EXPECT_FALSE(editor_->modified);
+    EXPECT_TRUE(prompt_.asked.empty());
+
+    prompt_.log.clear();
+    ws.ResetTicketToDefaults();
+    EXPECT_EQ(Copies(), 1);
+    std::vector<std::string> expected = kBuildSequence;
+    expected.push_back("modified");
+    EXPECT_EQ(prompt_.log, expected);
+    EXPECT_EQ(ReadBytes(TicketFile("A")).find("JTCopies=1"), std::string::npos);
+
+    // Changing queue then offers to save it.
+    prompt_.Expect(text::kTicketChanged, PromptAnswer::Yes);
+    ws.SelectQueue(1);
+    EXPECT_NE(ReadBytes(TicketFile("A")).find("JTCopies=1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillon::test
