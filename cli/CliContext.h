@@ -9,6 +9,9 @@ class App;
 
 namespace quillon::cli {
 
+// Exit status of a command line that cannot be understood (sysexits' EX_USAGE).
+inline constexpr int kUsageError = 64;
+
 struct CliContext {
     std::string installDir;  // --install-dir; empty: the executable's folder
     std::string userDir;     // --user-dir; empty: resolved from the settings

@@ -1,6 +1,7 @@
 // models, queues, queue add/remove, tickets, ticket add/show: the program's data without a
-// screen, through the same core functions the main window uses.
+// screen, through the workspace that the main window uses.
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,29 +12,16 @@
 
 #include "armat/Text.h"
 #include "cli/CliContext.h"
-#include "core/platform/Folders.h"
+#include "cli/CliWorkspace.h"
 #include "core/platform/PathNames.h"
-#include "core/queues/QueueChecks.h"
-#include "core/queues/QueueListFile.h"
-#include "core/tickets/ModelBinding.h"
 #include "core/tickets/ModelDescription.h"
-#include "core/tickets/TicketFiles.h"
+#include "core/workspace/WorkspaceTexts.h"
 
 namespace quillon::cli {
 
 namespace {
 
-const MessageSink kStderr = [](MessageIcon, const std::string& text) { std::cerr << text << "\n"; };
-
-int Fail(const std::string& text) {
-    std::cerr << text << "\n";
-    return 1;
-}
-
-bool Refuse(const std::string& text) {
-    std::cerr << text << "\n";
-    return false;
-}
+namespace fs = std::filesystem;
 
 const char* TypeName(std::int16_t type) {
     switch (type) {
@@ -50,54 +38,11 @@ const char* TypeName(std::int16_t type) {
     }
 }
 
-CPrintQueue* FindQueue(std::vector<CPrintQueue>& queues, const std::string& name) {
-    for (CPrintQueue& q : queues) {
-        if (q.name == name) return &q;
-    }
-    return nullptr;
-}
-
-// Everything a ticket command works on: the folders, the queue list, the queue and its model
-// attached to a component.
-struct TicketSession {
-    Folders folders;
-    std::vector<CPrintQueue> queues;
-    CPrintQueue* queue = nullptr;
-    std::filesystem::path ticketFolder;
-    ModelBinding binding;
-    CJobTicket ticket;
-};
-
-// Resolves the folders, finds the queue and attaches its model; prints the reason and gives
-// false on failure.
-bool OpenTicketSession(const CliContext& ctx, const std::string& queueName, TicketSession& s) {
-    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderr);
-    if (!folders) return false;
-    s.folders = *folders;
-    s.queues = LoadQueueList(s.folders.QueueListFile(), kStderr);
-    s.queue = FindQueue(s.queues, queueName);
-    if (!s.queue) return Refuse("No queue is named \"" + queueName + "\".");
-    const PathResult model = s.folders.ModelFile(s.queue->model);
-    if (!model) return Refuse(model.error);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(model.path, ec))
-        return Refuse("The model description " + model.path.string() + " does not exist.");
-    const PathResult folder = s.folders.ModelTicketFolder(s.queue->model);
-    if (!folder) return Refuse(folder.error);
-    s.ticketFolder = folder.path;
-    if (!s.binding.AttachModel(model.path, s.queue->version, &s.ticket, kStderr)) {
-        if (s.binding.Component())
-            Refuse("The model \"" + s.queue->model + "\" has no job ticket record for version \"" +
-                   s.queue->version + "\".");
-        return false;
-    }
-    return true;
-}
-
 // --- models, queues -------------------------------------------------------------------------
 
 int RunModels(const CliContext& ctx) {
-    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderr);
+    StderrPrompt prompt;
+    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, prompt.Sink());
     if (!folders) return 1;
     for (const std::string& name : ListModels(folders->modelsFolder)) {
         const PathResult file = folders->ModelFile(name);
@@ -109,9 +54,11 @@ int RunModels(const CliContext& ctx) {
 }
 
 int RunQueues(const CliContext& ctx) {
-    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderr);
-    if (!folders) return 1;
-    for (const CPrintQueue& q : LoadQueueList(folders->QueueListFile(), kStderr)) {
+    StderrPrompt prompt;
+    auto ws = OpenWorkspace(ctx, prompt, Access::Read);
+    if (!ws) return 1;
+    if (ws->QueueListReadOnly()) return 1;
+    for (const CPrintQueue& q : ws->Queues()) {
         const char* type = TypeName(q.type);
         std::cout << q.name << "\t" << (type ? type : std::to_string(q.type)) << "\t"
                   << FormatIpAddress(q.ipAddress) << "\t" << q.port << "\t" << q.queueOrFolder
@@ -133,78 +80,97 @@ struct QueueAddOptions {
     std::string model;
     std::optional<std::string> version;
     std::string description;
-    std::string ticket;
+    std::optional<std::string> ticket;
 };
 
-int RunQueueAdd(const CliContext& ctx, const QueueAddOptions& o) {
-    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderr);
-    if (!folders) return 1;
-    std::vector<CPrintQueue> queues = LoadQueueList(folders->QueueListFile(), kStderr);
+// A model the dialog lists but whose queue could never show a ticket: its description is
+// not the file the program opens for it, or it has no version range.
+std::optional<std::string> UnusableModel(const Folders& folders, const std::string& model) {
+    const PathResult file = folders.ModelFile(model);
+    if (!file) return file.error;
+    std::error_code ec;
+    if (!fs::is_regular_file(file.path, ec) || ReadModelName(file.path) != model)
+        return "The model \"" + model + "\" is declared by a description file of another name; " +
+               "a queue's model is read only from " + file.path.string() + ".";
+    if (ListModelVersions(file.path).empty())
+        return "The model description " + file.path.string() +
+               " has no Version range, so a queue of it could never show a ticket.";
+    return std::nullopt;
+}
 
-    QueueDialogValues v;
-    v.name = o.name;
-    v.description = o.description;
-    v.type = o.type == "lpr" ? kQueueLpr : o.type == "folder" ? kQueueFolder : kQueueRaw;
-    v.port = v.type == kQueueLpr ? 515 : 9100;
+// Fills the queue dialog as a person would and presses OK once.
+bool FillQueueDialog(const QueueAddOptions& o, const Folders& folders, QueueDialogModel& m,
+                     const std::function<std::optional<std::string>()>& ok) {
+    m.values.name = o.name;
+    m.values.description = o.description;
+    m.ClickType(o.type == "lpr" ? kQueueLpr : o.type == "folder" ? kQueueFolder : kQueueRaw);
     if (o.port) {
-        if (*o.port < 0 || *o.port > 65535) return Fail("The Port Number value is invalid !");
-        v.port = static_cast<std::uint16_t>(*o.port);
+        if (*o.port < 0 || *o.port > 65535) return Refuse("The Port Number value is invalid !");
+        m.values.port = static_cast<std::uint16_t>(*o.port);
     }
-    if (o.queue && v.type != kQueueLpr) return Fail("--queue applies to LPR queues only.");
-    if (o.folder && v.type != kQueueFolder) return Fail("--folder applies to folder queues only.");
-    v.queueOrFolder = v.type == kQueueLpr ? o.queue.value_or("") : o.folder.value_or("");
-    if (!o.address.empty() && !ParseIpAddress(o.address, &v.ipAddress))
-        return Fail("The IP address is invalid !");
+    if (o.queue && m.values.type != kQueueLpr) return Refuse("--queue applies to LPR queues only.");
+    if (o.folder && m.values.type != kQueueFolder)
+        return Refuse("--folder applies to folder queues only.");
+    if (o.queue) m.values.queueOrFolder = *o.queue;
+    // The folder browser gives full paths.
+    if (o.folder && !o.folder->empty()) m.values.queueOrFolder = fs::absolute(*o.folder).string();
+    if (!o.address.empty() && !ParseIpAddress(o.address, &m.values.ipAddress))
+        return Refuse("The IP address is invalid !");
 
     // A model counts as chosen only when the model list holds it.
-    const std::vector<std::string> models = ListModels(folders->modelsFolder);
+    const auto& models = m.Models();
     if (std::find(models.begin(), models.end(), o.model) != models.end()) {
-        v.model = o.model;
-        const PathResult file = folders->ModelFile(o.model);
-        if (!file) return Fail(file.error);
-        const std::vector<ModelVersionEntry> versions =
-            SortedVersionList(ListModelVersions(file.path));
+        if (auto why = UnusableModel(folders, o.model)) return Refuse(*why);
+        m.PickModel(o.model);
         if (o.version) {
+            const auto& versions = m.Versions();
             auto it = std::find_if(versions.begin(), versions.end(),
                                    [&](const auto& e) { return e.minVersion == *o.version; });
             if (it == versions.end())
-                return Fail("The model \"" + o.model + "\" has no version range beginning with \"" +
-                            *o.version + "\".");
-            v.versionText = it->displayText;
-        } else if (const auto first = PreselectedVersion(versions, "")) {
-            // Without --version the dialog's choice for a new queue: the first entry.
-            v.versionText = versions[*first].displayText;
+                return Refuse("The model \"" + o.model +
+                              "\" has no version range beginning with \"" + *o.version + "\".");
+            m.PickVersion(static_cast<std::size_t>(it - versions.begin()));
+        } else if (!m.Versions().empty()) {
+            m.PickVersion(0);  // the dialog's choice for a new queue: the first entry
         }
     }
-    if (auto problem = CheckQueueDialog(v, queues, nullptr)) return Fail(*problem);
-    if (!o.ticket.empty()) {
-        if (auto err = CheckPathName(o.ticket, "job ticket")) return Fail(*err);
+    if (auto problem = ok()) return Refuse(*problem);
+    return true;
+}
+
+int RunQueueAdd(const CliContext& ctx, const QueueAddOptions& o) {
+    StderrPrompt prompt;
+    auto ws = OpenWorkspace(ctx, prompt, Access::Change);
+    if (!ws) return 1;
+    if (o.ticket) {
+        if (auto err = CheckPathName(*o.ticket, "job ticket")) return Fail(*err);
     }
-    CPrintQueue record;
-    ApplyQueueDialog(v, record);
-    record.ticketName = o.ticket;
-    queues.push_back(std::move(record));
-    return SaveQueueList(folders->QueueListFile(), queues, kStderr) ? 0 : 1;
+    bool refused = false;
+    const bool added = ws->AddQueue([&](QueueDialogModel& m, const auto& ok) {
+        refused = !FillQueueDialog(o, ws->folders(), m, ok);
+        return !refused;
+    });
+    if (!added) return 1;
+    // The new queue shows its tickets as the window shows them: --ticket picks one of them.
+    if (o.ticket && !PickTicket(*ws, *o.ticket)) return 1;
+    return ws->SaveQueues() ? 0 : 1;
 }
 
 int RunQueueRemove(const CliContext& ctx, const std::string& name) {
-    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderr);
-    if (!folders) return 1;
-    std::vector<CPrintQueue> queues = LoadQueueList(folders->QueueListFile(), kStderr);
-    const auto it = std::find_if(queues.begin(), queues.end(),
-                                 [&](const CPrintQueue& q) { return q.name == name; });
-    if (it == queues.end()) return Fail("No queue is named \"" + name + "\".");
-    queues.erase(it);
-    return SaveQueueList(folders->QueueListFile(), queues, kStderr) ? 0 : 1;
+    StderrPrompt prompt;
+    prompt.Agree(text::kDeleteQueue);
+    auto ws = OpenWorkspace(ctx, prompt, Access::Change);
+    if (!ws || !ShowQueue(*ws, name)) return 1;
+    return ws->DeleteQueue() && ws->SaveQueues() ? 0 : 1;
 }
 
 // --- tickets, ticket add / show -------------------------------------------------------------
 
 int RunTickets(const CliContext& ctx, const std::string& queueName) {
-    TicketSession s;
-    if (!OpenTicketSession(ctx, queueName, s)) return 1;
-    for (const TicketRow& row :
-         ListTicketRows(s.ticketFolder, s.queue->model, s.queue->version, kStderr))
+    StderrPrompt prompt;
+    auto ws = OpenWorkspace(ctx, prompt, Access::Read);
+    if (!ws || !ShowQueue(*ws, queueName) || !RequireModel(*ws)) return 1;
+    for (const TicketRow& row : ws->TicketRows())
         std::cout << row.name << "\t" << row.description << "\n";
     return 0;
 }
@@ -219,10 +185,10 @@ struct TicketAddOptions {
 };
 
 // FIELD=VALUE or FIELD[index]=VALUE, written as text through FieldValue.
-int SetField(armat::IArmature* component, const std::string& assignment) {
+bool SetField(armat::IArmature* component, const std::string& assignment) {
     const auto eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0)
-        return Fail("--set takes FIELD=VALUE, not \"" + assignment + "\".");
+        return Refuse("--set takes FIELD=VALUE, not \"" + assignment + "\".");
     std::string field = assignment.substr(0, eq);
     const std::string value = assignment.substr(eq + 1);
     std::uint16_t index = 0;
@@ -231,62 +197,62 @@ int SetField(armat::IArmature* component, const std::string& assignment) {
         if (digits.empty() || digits.size() > 5 ||
             digits.find_first_not_of("0123456789") != std::string::npos ||
             std::stoul(digits) > 65535)
-            return Fail("The element index of \"" + field + "\" is not a number from 0 to 65535.");
+            return Refuse("The element index of \"" + field +
+                          "\" is not a number from 0 to 65535.");
         index = static_cast<std::uint16_t>(std::stoul(digits));
         field.resize(open);
     }
     // An unknown name leaves the kind untouched, and a write to it would do nothing.
     std::uint16_t kind = 0xFFFF;
     component->GetFieldType(armat::Bstr(field), &kind);
-    if (kind == 0xFFFF) return Fail("The model has no field named \"" + field + "\".");
+    if (kind == 0xFFFF) return Refuse("The model has no field named \"" + field + "\".");
     const armat::HRESULT hr = component->put_FieldValue(
         armat::Bstr(field), index, armat::Variant::Str(armat::Utf8ToUtf16(value)));
     if (armat::FAILED(hr)) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-        return Fail("Cannot set " + field + " to \"" + value + "\" (" + code + ").");
+        return Refuse("Cannot set " + field + " to \"" + value + "\" (" + code + ").");
     }
-    return 0;
+    return true;
 }
 
 int RunTicketAdd(const CliContext& ctx, const TicketAddOptions& o) {
-    TicketSession s;
-    if (!OpenTicketSession(ctx, o.queue, s)) return 1;
-    std::vector<std::string> existing;
-    for (const TicketRow& row :
-         ListTicketRows(s.ticketFolder, s.queue->model, s.queue->version, kStderr))
-        existing.push_back(row.name);
-    if (auto problem = CheckNewTicketName(o.name, existing)) return Fail(problem->text);
-    const std::string name = CutTicketName(o.name);
-    // A file of that name holding a ticket of another version is not listed; keep it too.
-    if (TicketFileExists(s.ticketFolder, name))
-        return Fail("A job ticket with this name already exists !");
+    StderrPrompt prompt;
+    // --attach changes the queue list: hold it from load to save.
+    auto ws = OpenWorkspace(ctx, prompt, o.attach ? Access::Change : Access::Read);
+    if (!ws || !ShowQueue(*ws, o.queue) || !RequireModel(*ws)) return 1;
+    if (o.from.empty())
+        ws->ResetTicketToDefaults();
+    else if (!PickTicket(*ws, o.from))
+        return 1;
+    for (const std::string& assignment : o.sets)
+        if (!SetField(ws->Model().Component(), assignment)) return 1;
 
-    if (!o.from.empty() && !LoadTicket(o.from, s.ticket, s.binding, s.ticketFolder, {}, kStderr))
-        return Fail("The job ticket \"" + o.from + "\" cannot be loaded.");
-    for (const std::string& assignment : o.sets) {
-        if (SetField(s.binding.Component(), assignment) != 0) return 1;
-    }
-    s.ticket.name = name;
-    s.ticket.description = o.description;
-    s.ticket.model = s.queue->model;
-    s.ticket.version = s.queue->version;
-    s.ticket.dataSize = s.binding.RecordSize();
-    if (!SaveTicket(s.ticket, s.binding, s.folders, s.ticketFolder, {}, kStderr)) return 1;
-    if (o.attach) {
-        s.queue->ticketName = name;
-        if (!SaveQueueList(s.folders.QueueListFile(), s.queues, kStderr)) return 1;
-    }
-    return 0;
+    const AddTicketResult r =
+        ws->AddTicket([&](const std::vector<std::string>& existing) -> std::optional<TicketEntry> {
+            if (auto problem = CheckNewTicketName(o.name, existing)) {
+                Refuse(problem->text);
+                return std::nullopt;
+            }
+            return TicketEntry{o.name, o.description};
+        });
+    if (!r.added) return 1;
+    if (r.nameCut)
+        std::cerr << "The name was cut to fit a file name: the job ticket is saved as \""
+                  << r.name << "\".\n";
+    if (r.descriptionCut)
+        std::cerr << "The description was cut to its first " << kMaxTicketDescriptionChars
+                  << " characters.\n";
+    if (!o.attach) return 0;
+    return ws->SaveQueues() ? 0 : 1;
 }
 
 int RunTicketShow(const CliContext& ctx, const std::string& queueName, const std::string& name) {
-    TicketSession s;
-    if (!OpenTicketSession(ctx, queueName, s)) return 1;
-    if (!LoadTicket(name, s.ticket, s.binding, s.ticketFolder, {}, kStderr))
-        return Fail("The job ticket \"" + name + "\" of the model \"" + s.queue->model +
-                    "\" cannot be loaded.");
-    const auto text = TicketFileText(s.ticket, s.binding.Component(), kStderr);
+    StderrPrompt prompt;
+    auto ws = OpenWorkspace(ctx, prompt, Access::Read);
+    if (!ws || !ShowQueue(*ws, queueName) || !RequireModel(*ws)) return 1;
+    if (!PickTicket(*ws, name)) return 1;
+    const auto text = TicketFileText(ws->CurrentTicket(), ws->Model().Component(), prompt.Sink());
     if (!text) return 1;
     std::cout << *text;
     return 0;
@@ -295,57 +261,73 @@ int RunTicketShow(const CliContext& ctx, const std::string& queueName, const std
 }  // namespace
 
 void AddDataCommands(CLI::App& app, CliContext& ctx) {
-    app.add_subcommand("models", "List every version range of every model description")
+    app.add_subcommand("models",
+                       "Print every version range of every model description: model, tab, "
+                       "\"MinVersion - MaxVersion ReleasedVersions\"")
         ->callback([&ctx] { ctx.exitCode = RunModels(ctx); });
-    app.add_subcommand("queues", "List the print queues in their order")->callback([&ctx] {
-        ctx.exitCode = RunQueues(ctx);
-    });
+    app.add_subcommand("queues",
+                       "Print the print queues in their order, one tab-separated line each")
+        ->callback([&ctx] { ctx.exitCode = RunQueues(ctx); });
 
     CLI::App* queue = app.add_subcommand("queue", "Add or remove a print queue");
     queue->require_subcommand(1);
     auto add = std::make_shared<QueueAddOptions>();
-    CLI::App* qa = queue->add_subcommand("add", "Append a print queue and save the queue list");
-    qa->add_option("NAME", add->name, "Queue name")->required();
-    qa->add_option("--type", add->type, "Transport")
+    CLI::App* qa = queue->add_subcommand(
+        "add",
+        "Check the queue as the queue dialog does, append it to the queue list and save the "
+        "list; the queue gets the ticket the window would show for it (--ticket picks another)");
+    qa->add_option("NAME", add->name, "Queue name (at most 40 characters)")->required();
+    qa->add_option("--type", add->type, "Transport: raw (TCP), lpr or folder")
         ->required()
         ->check(CLI::IsMember({"raw", "lpr", "folder"}));
-    qa->add_option("--address", add->address, "Printer IPv4 address, A.B.C.D");
-    qa->add_option("--port", add->port, "TCP port (default 9100 for raw, 515 for lpr)");
-    qa->add_option("--queue", add->queue, "LPR queue name");
-    qa->add_option("--folder", add->folder, "Output folder");
-    qa->add_option("--model", add->model, "Model name")->required();
+    qa->add_option("--address", add->address, "Printer IPv4 address, A.B.C.D (raw, lpr)");
+    qa->add_option("--port", add->port, "TCP port (default 9100 for raw; lpr needs 515)");
+    qa->add_option("--queue", add->queue, "LPR queue name (lpr)");
+    qa->add_option("--folder", add->folder, "Output folder (folder), stored as an absolute path");
+    qa->add_option("--model", add->model, "Model name, as `models` lists it")->required();
     qa->add_option("--version", add->version,
                    "MinVersion of the model's version range (default: the first range)");
-    qa->add_option("--description", add->description, "Description");
-    qa->add_option("--ticket", add->ticket, "Name of the attached job ticket");
+    qa->add_option("--description", add->description, "Description (at most 255 characters)");
+    qa->add_option("--ticket", add->ticket,
+                   "A listed job ticket of the model and version to attach to the queue");
     qa->callback([&ctx, add] { ctx.exitCode = RunQueueAdd(ctx, *add); });
 
     auto removeName = std::make_shared<std::string>();
-    CLI::App* qr = queue->add_subcommand("remove", "Remove a print queue and save the queue list");
+    CLI::App* qr = queue->add_subcommand(
+        "remove", "Remove the first queue of that name and save the queue list");
     qr->add_option("NAME", *removeName, "Queue name")->required();
     qr->callback([&ctx, removeName] { ctx.exitCode = RunQueueRemove(ctx, *removeName); });
 
     auto listQueue = std::make_shared<std::string>();
-    CLI::App* tl =
-        app.add_subcommand("tickets", "List the job tickets of a queue's model and version");
+    CLI::App* tl = app.add_subcommand(
+        "tickets", "Print the job tickets of a queue's model and version: name, tab, description");
     tl->add_option("QUEUE", *listQueue, "Queue name")->required();
     tl->callback([&ctx, listQueue] { ctx.exitCode = RunTickets(ctx, *listQueue); });
 
     CLI::App* ticket = app.add_subcommand("ticket", "Create or show a job ticket");
     ticket->require_subcommand(1);
     auto tadd = std::make_shared<TicketAddOptions>();
-    CLI::App* ta = ticket->add_subcommand("add", "Save a new job ticket for a queue's model");
+    CLI::App* ta = ticket->add_subcommand(
+        "add",
+        "Save a new job ticket of a queue's model and version, from the model's defaults or "
+        "another ticket's values; never replaces an existing ticket file");
     ta->add_option("QUEUE", tadd->queue, "Queue name")->required();
-    ta->add_option("NAME", tadd->name, "Ticket name")->required();
-    ta->add_option("--description", tadd->description, "Description");
-    ta->add_option("--from", tadd->from, "Start from this ticket's values instead of the defaults");
-    ta->add_option("--set", tadd->sets, "FIELD=VALUE or FIELD[index]=VALUE, written as text")
+    ta->add_option("NAME", tadd->name,
+                   "Ticket name; cut to fit a file name (NAME.jt2 in 255 bytes), said on stderr")
+        ->required();
+    ta->add_option("--description", tadd->description,
+                   "Description; cut to 255 characters, said on stderr");
+    ta->add_option("--from", tadd->from, "Start from this listed ticket's values");
+    ta->add_option("--set", tadd->sets,
+                   "FIELD=VALUE or FIELD[index]=VALUE, written as text; may be repeated")
         ->allow_extra_args(false);
-    ta->add_flag("--attach", tadd->attach, "Make it the queue's ticket");
+    ta->add_flag("--attach", tadd->attach,
+                 "Make it the queue's ticket and save the queue list");
     ta->callback([&ctx, tadd] { ctx.exitCode = RunTicketAdd(ctx, *tadd); });
 
     auto show = std::make_shared<std::pair<std::string, std::string>>();
-    CLI::App* ts = ticket->add_subcommand("show", "Print a job ticket file as it would be saved");
+    CLI::App* ts = ticket->add_subcommand(
+        "show", "Print a listed job ticket loaded over the model's defaults, as its file is saved");
     ts->add_option("QUEUE", show->first, "Queue name")->required();
     ts->add_option("NAME", show->second, "Ticket name")->required();
     ts->callback([&ctx, show] { ctx.exitCode = RunTicketShow(ctx, show->first, show->second); });

@@ -13,7 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/CliContext.h"
-#include "cli/QueueSetup.h"
+#include "cli/CliWorkspace.h"
 #include "cli/TerminalSubmitUI.h"
 #include "core/platform/AtomicFileWriter.h"
 #include "core/platform/Folders.h"
@@ -79,58 +79,27 @@ int ExitStatus(const SubmitOutcome& outcome) {
 }
 
 int RunSend(const CliContext& ctx, const SendOptions& o) {
-    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderrSink);
-    if (!folders) return kFailed;
-    std::vector<CPrintQueue> queues = LoadQueueList(folders->QueueListFile(), kStderrSink);
-    CPrintQueue* queue = FindQueue(queues, o.queue);
-    if (!queue) return kFailed;
-    if (!o.ticket.empty()) queue->ticketName = o.ticket;
+    // The queue shown as the window shows it: its model, and the queue's ticket or the first
+    // listed one; --ticket picks another for this run.
+    StderrPrompt prompt;
+    auto ws = OpenWorkspace(ctx, prompt, Access::Read);
+    if (!ws || !ShowQueue(*ws, o.queue)) return kFailed;
     const bool withTicket = !o.noTicket;
+    if (withTicket && (!RequireModel(*ws) ||
+                       !(o.ticket.empty() ? RequireTicket(*ws) : PickTicket(*ws, o.ticket))))
+        return kFailed;
+    const Folders& folders = ws->folders();
 
-    // The queue's model, as showing the queue attaches it. Without a model description a
-    // queue can still take files without a ticket.
-    ModelBinding binding;
-    CJobTicket ticket;
-    bool attached = false;
-    const PathResult modelFile = folders->ModelFile(queue->model);
-    std::error_code ec;
-    if (modelFile && fs::is_regular_file(modelFile.path, ec))
-        attached = binding.AttachModel(modelFile.path, queue->version, &ticket, kStderrSink);
-
-    SubmitState state;
-    state.queueCount = queues.size();
-    state.currentQueue = queue;
-    state.model = attached ? &binding : nullptr;
-    state.sniffersFolder = folders->sniffersFolder;
-    state.lprJobNumber = ReadJobNumber(*folders);
+    SubmitState state = ws->ForSubmission();
+    state.lprJobNumber = ReadJobNumber(folders);
     // The command line always lists refused files; the setting is about the desktop's window.
     state.dontShowErrors = false;
-
-    if (attached && !queue->ticketName.empty()) {
-        const PathResult ticketFolder = folders->ModelTicketFolder(queue->model);
-        if (ticketFolder) {
-            const std::vector<TicketRow> rows =
-                ListTicketRows(ticketFolder.path, queue->model, queue->version, kStderrSink);
-            state.ticketRowCount = rows.size();
-            const bool listed = std::any_of(rows.begin(), rows.end(), [&](const TicketRow& r) {
-                return r.name == queue->ticketName;
-            });
-            if (listed)
-                state.ticketRowSelected =
-                    LoadTicketFrom(ticketFolder.path, queue->ticketName, binding, ticket);
-            else if (withTicket && !o.ticket.empty()) {
-                Refuse("No job ticket \"" + o.ticket + "\" of " + queue->model + " " +
-                       queue->version + " is in " + ticketFolder.path.string() + ".");
-                return kFailed;
-            }
-        }
-    }
 
     const int jobNumber = state.lprJobNumber;
     TerminalSubmitUI ui(std::cerr, ::isatty(STDERR_FILENO) == 1, o.files);
     const SubmitOutcome outcome =
         withTicket ? SendFilesWithTicket(state, ui) : SendFilesWithoutTicket(state, ui);
-    if (state.lprJobNumber != jobNumber) SaveJobNumber(*folders, state.lprJobNumber);
+    if (state.lprJobNumber != jobNumber) SaveJobNumber(folders, state.lprJobNumber);
     return ExitStatus(outcome);
 }
 

@@ -1,0 +1,89 @@
+#include "cli/CliWorkspace.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace quillon::cli {
+
+PromptAnswer StderrPrompt::Ask(const std::string& text, QuestionIcon, PromptButtons) {
+    if (agreed_.count(text)) return PromptAnswer::Yes;
+    std::cerr << text << " No.\n";
+    return PromptAnswer::No;
+}
+
+void StderrPrompt::Tell(const std::string& text, MessageIcon) { std::cerr << text << "\n"; }
+
+bool Refuse(const std::string& text) {
+    std::cerr << text << "\n";
+    return false;
+}
+
+int Fail(const std::string& text) {
+    std::cerr << text << "\n";
+    return 1;
+}
+
+std::unique_ptr<Workspace> OpenWorkspace(const CliContext& ctx, StderrPrompt& prompt,
+                                         Access access) {
+    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, prompt.Sink());
+    if (!folders) return nullptr;
+    auto ws = std::make_unique<Workspace>(*folders, prompt);
+    if (access == Access::Change && !ws->HoldQueueListLock()) return nullptr;
+    // An unreadable list has said which file and why; changing it would lose its queues.
+    if (ws->LoadQueues() == QueueListState::Unreadable && access == Access::Change) return nullptr;
+    return ws;
+}
+
+bool ShowQueue(Workspace& ws, const std::string& name) {
+    const int row = ws.FindQueue(name);
+    if (row < 0) return Refuse("No queue is named \"" + name + "\".");
+    ws.SelectQueue(row);
+    return true;
+}
+
+bool RequireModel(Workspace& ws) {
+    const CPrintQueue& q = *ws.CurrentQueue();
+    switch (ws.Shown()) {
+        case ShownModel::Attached:
+            return true;
+        case ShownModel::NoModelFile: {
+            const PathResult model = ws.folders().ModelFile(q.model);
+            return Refuse(model ? "The model description " + model.path.string() +
+                                      " does not exist."
+                                : model.error);
+        }
+        case ShownModel::NoRecord:
+            // A component that could not be made has said so already.
+            if (ws.Model().Component())
+                Refuse("The model \"" + q.model + "\" has no job ticket record for version \"" +
+                       q.version + "\".");
+            return false;
+        case ShownModel::NoQueue:
+            break;
+    }
+    return false;
+}
+
+bool PickTicket(Workspace& ws, const std::string& name) {
+    const auto& rows = ws.TicketRows();
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [&](const TicketRow& r) { return r.name == name; });
+    const CPrintQueue& q = *ws.CurrentQueue();
+    if (it == rows.end())
+        return Refuse("No job ticket \"" + name + "\" of " + q.model + " " + q.version +
+                      " is in " + ws.TicketFolder().string() + ".");
+    ws.SelectTicket(static_cast<int>(it - rows.begin()));
+    if (ws.CurrentTicket().name != name)
+        return Refuse("The job ticket " + it->file.string() + " cannot be read.");
+    return true;
+}
+
+bool RequireTicket(Workspace& ws) {
+    if (ws.SelectedTicketRow() >= 0) return true;
+    const CPrintQueue& q = *ws.CurrentQueue();
+    return Refuse("The queue \"" + q.name + "\" has no job ticket: no ticket of " + q.model +
+                  " " + q.version + " is in " + ws.TicketFolder().string() +
+                  ". Add one with: quillon-cli ticket add \"" + q.name + "\" NAME --attach");
+}
+
+}  // namespace quillon::cli
