@@ -11,7 +11,9 @@ PromptAnswer StderrPrompt::Ask(const std::string& text, QuestionIcon, PromptButt
     return PromptAnswer::No;
 }
 
-void StderrPrompt::Tell(const std::string& text, MessageIcon) { std::cerr << text << "\n"; }
+void StderrPrompt::Tell(const std::string& text, MessageIcon) {
+    std::cerr << text << "\n";
+}
 
 bool Refuse(const std::string& text) {
     std::cerr << text << "\n";
@@ -48,9 +50,9 @@ bool RequireModel(Workspace& ws) {
             return true;
         case ShownModel::NoModelFile: {
             const PathResult model = ws.folders().ModelFile(q.model);
-            return Refuse(model ? "The model description " + model.path.string() +
-                                      " does not exist."
-                                : model.error);
+            return Refuse(model
+                              ? "The model description " + model.path.string() + " does not exist."
+                              : model.error);
         }
         case ShownModel::NoRecord:
             // A component that could not be made has said so already.
@@ -66,12 +68,12 @@ bool RequireModel(Workspace& ws) {
 
 bool PickTicket(Workspace& ws, const std::string& name) {
     const auto& rows = ws.TicketRows();
-    const auto it = std::find_if(rows.begin(), rows.end(),
-                                 [&](const TicketRow& r) { return r.name == name; });
+    const auto it =
+        std::find_if(rows.begin(), rows.end(), [&](const TicketRow& r) { return r.name == name; });
     const CPrintQueue& q = *ws.CurrentQueue();
     if (it == rows.end())
-        return Refuse("No job ticket \"" + name + "\" of " + q.model + " " + q.version +
-                      " is in " + ws.TicketFolder().string() + ".");
+        return Refuse("No job ticket \"" + name + "\" of " + q.model + " " + q.version + " is in " +
+                      ws.TicketFolder().string() + ".");
     ws.SelectTicket(static_cast<int>(it - rows.begin()));
     if (ws.CurrentTicket().name != name)
         return Refuse("The job ticket " + it->file.string() + " cannot be read.");
@@ -81,8 +83,8 @@ bool PickTicket(Workspace& ws, const std::string& name) {
 bool RequireTicket(Workspace& ws) {
     if (ws.SelectedTicketRow() >= 0) return true;
     const CPrintQueue& q = *ws.CurrentQueue();
-    return Refuse("The queue \"" + q.name + "\" has no job ticket: no ticket of " + q.model +
-                  " " + q.version + " is in " + ws.TicketFolder().string() +
+    return Refuse("The queue \"" + q.name + "\" has no job ticket: no ticket of " + q.model + " " +
+                  q.version + " is in " + ws.TicketFolder().string() +
                   ". Add one with: quillon-cli ticket add \"" + q.name + "\" NAME --attach");
 }
 

@@ -238,8 +238,8 @@ int RunTicketAdd(const CliContext& ctx, const TicketAddOptions& o) {
         });
     if (!r.added) return 1;
     if (r.nameCut)
-        std::cerr << "The name was cut to fit a file name: the job ticket is saved as \""
-                  << r.name << "\".\n";
+        std::cerr << "The name was cut to fit a file name: the job ticket is saved as \"" << r.name
+                  << "\".\n";
     if (r.descriptionCut)
         std::cerr << "The description was cut to its first " << kMaxTicketDescriptionChars
                   << " characters.\n";
@@ -321,8 +321,7 @@ void AddDataCommands(CLI::App& app, CliContext& ctx) {
     ta->add_option("--set", tadd->sets,
                    "FIELD=VALUE or FIELD[index]=VALUE, written as text; may be repeated")
         ->allow_extra_args(false);
-    ta->add_flag("--attach", tadd->attach,
-                 "Make it the queue's ticket and save the queue list");
+    ta->add_flag("--attach", tadd->attach, "Make it the queue's ticket and save the queue list");
     ta->callback([&ctx, tadd] { ctx.exitCode = RunTicketAdd(ctx, *tadd); });
 
     auto show = std::make_shared<std::pair<std::string, std::string>>();

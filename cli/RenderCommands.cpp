@@ -37,7 +37,8 @@ bool ImportTicketFile(const std::string& path, ModelBinding& binding, CJobTicket
                       const MessageSink& sink) {
     const fs::path file = path;
     if (file.extension() != kTicketExtension)
-        return Refuse("A ticket file name ends with " + std::string(kTicketExtension) + ": " + path);
+        return Refuse("A ticket file name ends with " + std::string(kTicketExtension) + ": " +
+                      path);
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     if (LoadTicket(file.stem().string(), ticket, binding, folder, {}, sink)) return true;
     return Refuse("The job ticket " + path + " cannot be read.");
@@ -119,7 +120,8 @@ void AddRenderCommand(CLI::App& app, CliContext& ctx) {
     cmd->add_option("--version", o->version, "Model version, with --model-file")->needs(model);
     auto* ticket = cmd->add_option("--ticket", o->ticket, "Another listed ticket of the queue")
                        ->excludes(model);
-    cmd->add_option("--ticket-file", o->ticketFile, "Any ticket file (.jt2), imported over the defaults")
+    cmd->add_option("--ticket-file", o->ticketFile,
+                    "Any ticket file (.jt2), imported over the defaults")
         ->excludes(ticket);
     cmd->add_option("--file", o->file, "File to be sent: sets JTFileName and JTDataSize");
     cmd->add_option("--part", o->part, "header (default) or trailer")

@@ -15,10 +15,12 @@ int main(int argc, char** argv) {
         "Exit status: 0 done; 1 the work failed, after a message on stderr; 64 a usage error; "
         "send also ends with 2 (files refused) or 130 (stopped).");
     CliContext ctx;
-    app.add_option("--install-dir", ctx.installDir,
-                   "Installation folder holding Models/ and Sniffers/ (default: the executable's folder)");
-    app.add_option("--user-dir", ctx.userDir,
-                   "User folder holding Ferrule.ini, Queues/ and JobTickets/ (default: from Quillon.ini)");
+    app.add_option(
+        "--install-dir", ctx.installDir,
+        "Installation folder holding Models/ and Sniffers/ (default: the executable's folder)");
+    app.add_option(
+        "--user-dir", ctx.userDir,
+        "User folder holding Ferrule.ini, Queues/ and JobTickets/ (default: from Quillon.ini)");
     AddArmatCommands(app, ctx);
     AddDataCommands(app, ctx);
     AddRenderCommand(app, ctx);

@@ -1,5 +1,7 @@
 #include "core/queues/QueueChecks.h"
 
+#include <algorithm>
+
 #include "core/platform/PathNames.h"
 
 namespace quillon {
@@ -42,6 +44,10 @@ std::optional<std::string> CheckQueueDialog(const QueueDialogValues& v,
     if (v.type == kQueueFolder && v.queueOrFolder.empty())
         return "The Output Folder path can not be empty !";
     if (v.name.empty()) return "The Queue name cannot be empty !";
+    // Lists show a name on one line, and the command line separates columns with tabs.
+    if (std::any_of(v.name.begin(), v.name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return std::string(kQueueNameControlCharacters);
     for (const CPrintQueue& q : list) {
         if (&q != editing && q.name == v.name)
             return "A queue with this name already exists. Please select a different name !";

@@ -26,6 +26,9 @@ inline constexpr std::size_t kMaxQueueNameChars = 40;
 inline constexpr std::size_t kMaxQueueDescriptionChars = 255;
 inline constexpr std::size_t kMaxQueueOrFolderChars = 255;
 
+inline constexpr char kQueueNameControlCharacters[] =
+    "The Queue name cannot contain tabs, line breaks or other control characters !";
+
 // Runs the checks in their order and returns the message of the first that fails (each is
 // shown with a warning icon), or none. editing is the record being edited (skipped by the
 // name check), or null for a new queue.

@@ -27,12 +27,23 @@ enum class Command : int {
 };
 
 inline constexpr std::array kAllCommands = {
-    Command::QueuesAdd,     Command::QueuesDelete,  Command::QueuesEdit,
-    Command::QueuesSave,    Command::Exit,          Command::TicketsAdd,
-    Command::TicketsDelete, Command::TicketsSave,   Command::TicketsLoad,
-    Command::TicketsClone,  Command::TicketsSetDefault, Command::SendWithTicket,
-    Command::SendWithoutTicket, Command::Options,   Command::MainHelp,
-    Command::TicketsHelp,   Command::About,
+    Command::QueuesAdd,
+    Command::QueuesDelete,
+    Command::QueuesEdit,
+    Command::QueuesSave,
+    Command::Exit,
+    Command::TicketsAdd,
+    Command::TicketsDelete,
+    Command::TicketsSave,
+    Command::TicketsLoad,
+    Command::TicketsClone,
+    Command::TicketsSetDefault,
+    Command::SendWithTicket,
+    Command::SendWithoutTicket,
+    Command::Options,
+    Command::MainHelp,
+    Command::TicketsHelp,
+    Command::About,
 };
 
 // One flag per command; every command starts enabled.

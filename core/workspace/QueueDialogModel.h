@@ -22,8 +22,8 @@ struct QueueTypeLayout {
     bool portReadOnly = false;
     bool queueFieldShown = false;  // the queue/folder field and its label
     bool queueFieldReadOnly = false;
-    bool browseShown = false;      // the "..." button
-    std::string queueLabel;        // "Queue", "Output Folder", or empty when unchanged
+    bool browseShown = false;  // the "..." button
+    std::string queueLabel;    // "Queue", "Output Folder", or empty when unchanged
 };
 
 QueueTypeLayout LayoutOfQueueType(std::int16_t type);

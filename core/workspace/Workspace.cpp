@@ -11,7 +11,9 @@ Workspace::Workspace(Folders folders, IPrompt& prompt, TicketEditorFactory edito
       queueDialog_(folders_.modelsFolder),
       ticketFolder_(folders_.ticketRoot) {}
 
-Workspace::~Workspace() { Detach(); }
+Workspace::~Workspace() {
+    Detach();
+}
 
 // --- start -------------------------------------------------------------------------------
 
@@ -75,8 +77,8 @@ CommandStates Workspace::Commands() const {
         c.Set(Command::TicketsSetDefault, false);
     }
     if (QueueListReadOnly()) {
-        for (Command q : {Command::QueuesAdd, Command::QueuesEdit, Command::QueuesDelete,
-                          Command::QueuesSave})
+        for (Command q :
+             {Command::QueuesAdd, Command::QueuesEdit, Command::QueuesDelete, Command::QueuesSave})
             c.Set(q, false);
     }
     return c;
@@ -129,17 +131,16 @@ bool Workspace::AddQueue(const QueueDialogRunner& dialog) {
     if (RefuseReadOnly()) return false;
     CPrintQueue record;
     queueDialog_.Open(record);
-    const bool confirmed = dialog(queueDialog_, [&]() {
-        return queueDialog_.Ok(record, queues_, nullptr);
-    });
+    const bool confirmed =
+        dialog(queueDialog_, [&]() { return queueDialog_.Ok(record, queues_, nullptr); });
     if (!confirmed) return false;
     // Showing the new queue replaces the editor: offer to save its changes first.
     TicketChangedPrompt();
     queues_.push_back(std::move(record));
     currentRow_ = static_cast<int>(queues_.size()) - 1;
     settings_.currentQueue = currentRow_;
-    for (Command c : {Command::QueuesEdit, Command::QueuesDelete, Command::TicketsAdd,
-                      Command::TicketsHelp})
+    for (Command c :
+         {Command::QueuesEdit, Command::QueuesDelete, Command::TicketsAdd, Command::TicketsHelp})
         flags_.Set(c, true);
     ShowQueueTickets(currentRow_);
     MarkQueueListChanged();
@@ -246,6 +247,8 @@ CloseResult Workspace::Close(bool automationHeld) {
     return r;
 }
 
-CloseResult Workspace::Exit() { return CloseSteps(); }
+CloseResult Workspace::Exit() {
+    return CloseSteps();
+}
 
 }  // namespace quillon

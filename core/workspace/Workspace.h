@@ -47,10 +47,10 @@ using TicketDialogRunner =
 
 struct AddTicketResult {
     bool added = false;
-    std::string name;              // the name used
-    std::string description;       // the description used
-    bool nameCut = false;          // the entered name was cut to fit a file name
-    bool descriptionCut = false;   // the entered description was cut to 255 characters
+    std::string name;             // the name used
+    std::string description;      // the description used
+    bool nameCut = false;         // the entered name was cut to fit a file name
+    bool descriptionCut = false;  // the entered description was cut to 255 characters
 };
 
 // Why the ticket list of the shown queue is empty, when it is.
@@ -65,7 +65,7 @@ enum class CloseResult {
     Ignored,  // busy: a submission is running
     Stay,     // the person chose Cancel, or the queue list could not be saved
     Close,
-    Hide,     // an automation client holds the program
+    Hide,  // an automation client holds the program
 };
 
 inline constexpr std::size_t kMaxTicketDescriptionChars = 255;

@@ -74,9 +74,8 @@ void Workspace::Detach() {
 void Workspace::TicketChangedPrompt() {
     if (!editor_ || !editor_->IsModified()) return;
     editor_->CommitToRecord();
-    if (selectedRow_ >= 0 &&
-        prompt_.Ask(text::kTicketChanged, QuestionIcon::None, PromptButtons::YesNo) ==
-            PromptAnswer::Yes)
+    if (selectedRow_ >= 0 && prompt_.Ask(text::kTicketChanged, QuestionIcon::None,
+                                         PromptButtons::YesNo) == PromptAnswer::Yes)
         SaveTicket();
     editor_->SetModified(false);
 }
@@ -113,9 +112,9 @@ void Workspace::ShowQueueTickets(int row) {
         // The fresh record holds the defaults, not the ticket of the queue shown before.
         ticket_.name.clear();
         if (editorFactory_)
-            editor_ = editorFactory_(TicketEditorSpec{binding_.Component(), modelPath.path,
-                                                      kEditorDialogName, queue.version,
-                                                      pageIndex_});
+            editor_ =
+                editorFactory_(TicketEditorSpec{binding_.Component(), modelPath.path,
+                                                kEditorDialogName, queue.version, pageIndex_});
         if (const PathResult folder = folders_.ModelTicketFolder(queue.model))
             ticketFolder_ = folder.path;
         if (HasTicketFiles(ticketFolder_)) {

@@ -167,7 +167,7 @@ TEST(RenderCli, ShippedModelGivesAReadableJobHeader) {
     const fs::path ticket = dir.Write("tickets/Duplex stapled.jt2", kTicket);
     const fs::path file = dir.Write("out/report.pdf", "%PDF-1.4\n" + std::string(1000, 'x'));
     const std::string model = std::string("'") + QUILLON_BIN_DIR + "/Models/Nimbar 9.xml'";
-    const std::string common = "render --model " + model + " --version 3.0 --ticket-file '" +
+    const std::string common = "render --model-file " + model + " --version 3.0 --ticket-file '" +
                                ticket.string() + "' --file '" + file.string() + "'";
 
     const CliRun header = RunCli(common);
@@ -213,19 +213,28 @@ TEST(RenderCli, QueueTicketAndErrors) {
         RunCli(globals + "queue add Plain --type folder --folder /tmp --model 'Tessel 2' 2>&1")
             .status,
         0);
+    dir.Write("JobTickets/Nimbar 9/T.jt2",
+              "Name=T\nDescription=\nModel=Nimbar 9\nVersion=3.0\nJTCopies=7\n");
     ASSERT_EQ(RunCli(globals +
                      "queue add Nimbar --type folder --folder /tmp --model 'Nimbar 9' --ticket T")
                   .status,
               0);
-    dir.Write("JobTickets/Nimbar 9/T.jt2",
-              "Name=T\nDescription=\nModel=Nimbar 9\nVersion=3.0\nJTCopies=7\n");
 
-    // A queue without a ticket renders the model's defaults.
-    const CliRun plain = RunCli(globals + "render Plain");
-    EXPECT_EQ(plain.status, 0);
-    EXPECT_EQ(plain.out.substr(0, 16), "%!PS-Adobe-3.0\r\n");
-    EXPECT_NE(plain.out.find("/NumCopies 1 /Duplex true /Tumble false"), std::string::npos)
+    // A queue without a ticket is refused, as send refuses it; the model's defaults are
+    // rendered from the description itself.
+    const CliRun plain = RunCli(globals + "render Plain 2>&1");
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_NE(plain.out.find("The queue \"Plain\" has no job ticket"), std::string::npos)
         << plain.out;
+    const CliRun send = RunCli(globals + "send Plain /etc/hostname 2>&1");
+    EXPECT_EQ(send.status, 1);
+    EXPECT_EQ(send.out, plain.out);
+    const CliRun defaults = RunCli("render --model-file '" + std::string(QUILLON_BIN_DIR) +
+                                   "/Models/Tessel 2.xml' --version 1.0");
+    EXPECT_EQ(defaults.status, 0);
+    EXPECT_EQ(defaults.out.substr(0, 16), "%!PS-Adobe-3.0\r\n");
+    EXPECT_NE(defaults.out.find("/NumCopies 1 /Duplex true /Tumble false"), std::string::npos)
+        << defaults.out;
 
     const CliRun queued = RunCli(globals + "render Nimbar");
     EXPECT_EQ(queued.status, 0);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "DataTestSupport.h"
+#include "core/queues/QueueChecks.h"
+#include "core/queues/QueueListFile.h"
 
 namespace quillon::test {
 namespace {
@@ -29,9 +31,10 @@ class CliData : public ::testing::Test {
 protected:
     void SetUp() override { RegisterBuiltComponent(); }
 
-    CliRun Cli(const std::vector<std::string>& args) {
-        std::string cmd =
-            Quote(QUILLON_BIN_DIR "/quillon-cli") + " --user-dir " + Quote(user_.path().string());
+    CliRun Cli(const std::vector<std::string>& args, const std::string& cwd = "") {
+        std::string cmd = (cwd.empty() ? "" : "cd " + Quote(cwd) + " && ") +
+                          Quote(QUILLON_BIN_DIR "/quillon-cli") + " --user-dir " +
+                          Quote(user_.path().string());
         for (const std::string& a : args)
             cmd += " " + Quote(a);
         cmd += " 2>" + Quote((scratch_ / "err").string());
@@ -117,7 +120,11 @@ TEST_F(CliData, RefusalsGiveOneMessageAndExitOne) {
         {{"ticket", "add", "Press", "T", "--set", "JTNope=1"},
          "The model has no field named \"JTNope\"."},
         {{"ticket", "show", "Press", "Absent"},
-         "The job ticket \"Absent\" of the model \"Nimbar 9\" cannot be loaded."},
+         "No job ticket \"Absent\" of Nimbar 9 4.0 is in " +
+             (user_ / "JobTickets" / "Nimbar 9").string() + "."},
+        {{"queue", "add", "Tab\tName", "--type", "raw", "--address", "10.0.0.8", "--model",
+          "Nimbar 9"},
+         kQueueNameControlCharacters},
     };
     for (const Case& c : cases) {
         const CliRun r = Cli(c.args);
@@ -131,6 +138,153 @@ TEST_F(CliData, RefusalsGiveOneMessageAndExitOne) {
     EXPECT_EQ(Cli({"tickets", "Press"}).out, "Letter\t\n");
     EXPECT_EQ(Cli({"queue", "remove", "Press"}).status, 0);
     EXPECT_EQ(Cli({"queues"}).out, "");
+}
+
+TEST_F(CliData, UsageErrorsAreOneLineWithAPointerToHelpAndExit64) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"queues", "--no-such-option"},
+        {"queue", "add", "X", "--model", "Nimbar 9"},
+        {"queue", "add", "X", "--type", "raw", "--model", "Nimbar 9", "--port", "abc"},
+        {"render", "--model", "Models/Nimbar 9.xml", "--version", "3.0"},
+        {"ticket"},
+    };
+    for (const auto& args : cases) {
+        const CliRun r = Cli(args);
+        std::string what;
+        for (const std::string& a : args)
+            what += a + " ";
+        EXPECT_EQ(r.status, 64) << what << r.err;
+        EXPECT_TRUE(r.err.starts_with("quillon-cli: ")) << r.err;
+        EXPECT_NE(r.err.find("--help)\n"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_NE(Cli({"queue", "add", "X"}).err.find("(see quillon-cli queue add --help)"),
+              std::string::npos);
+}
+
+TEST_F(CliData, VersionAndGlobalOptionsAfterTheSubcommand) {
+    const CliRun v = Cli({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_TRUE(v.out.starts_with("quillon-cli ")) << v.out;
+
+    TempDir other;
+    CliRun r = Cli({"queue", "add", "P", "--type", "folder", "--folder", "/tmp", "--model",
+                    "Nimbar 9", "--user-dir", other.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(other / "Queues" / "Ferrule.que"));
+    EXPECT_FALSE(fs::exists(user_ / "Queues" / "Ferrule.que"));
+}
+
+TEST_F(CliData, TwoQueuesOfOneNameAreTheFirstForEveryCommand) {
+    CPrintQueue first;
+    first.name = "Dup";
+    first.type = kQueueFolder;
+    first.queueOrFolder = "/tmp";
+    first.model = "Nimbar 9";
+    first.version = "3.0";
+    CPrintQueue second = first;
+    second.model = "Tessel 2";
+    second.version = "1.0";
+    WriteBytes(user_ / "Queues" / "Ferrule.que", WriteQueueList({first, second}));
+    WriteBytes(user_ / "JobTickets" / "Nimbar 9" / "N.jt2",
+               "Name=N\nDescription=\nModel=Nimbar 9\nVersion=3.0\n");
+    WriteBytes(user_ / "JobTickets" / "Tessel 2" / "T.jt2",
+               "Name=T\nDescription=\nModel=Tessel 2\nVersion=1.0\n");
+
+    EXPECT_EQ(Cli({"tickets", "Dup"}).out, "N\t\n");
+    EXPECT_EQ(Cli({"ticket", "show", "Dup", "N"}).status, 0);
+    EXPECT_NE(Cli({"render", "Dup"}).out.find("@PJL"), std::string::npos);
+    ASSERT_EQ(Cli({"queue", "remove", "Dup"}).status, 0);
+    EXPECT_EQ(Cli({"tickets", "Dup"}).out, "T\t\n");
+}
+
+TEST_F(CliData, QueueAddRefusesAModelItCouldNeverShow) {
+    TempDir install;
+    WriteBytes(install / "Models" / "Other name.xml",
+               "<JTDescription><Miscellaneous><Model>Declared</Model></Miscellaneous>"
+               "<Version MinVersion=\"1.0\" MaxVersion=\"1.9\" ReleasedVersions=\"\"/>"
+               "</JTDescription>");
+    WriteBytes(install / "Models" / "No range.xml",
+               "<JTDescription><Miscellaneous><Model>No range</Model></Miscellaneous>"
+               "</JTDescription>");
+    const std::vector<std::string> base = {"--install-dir", install.path().string(), "queue",
+                                           "add", "X", "--type", "folder", "--folder", "/tmp",
+                                           "--model"};
+    auto add = [&](const std::string& model) {
+        std::vector<std::string> args = base;
+        args.push_back(model);
+        return Cli(args);
+    };
+    CliRun r = add("Declared");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "The model \"Declared\" is declared by a description file of another "
+                     "name; a queue's model is read only from " +
+                         (install / "Models" / "Declared.xml").string() + ".\n");
+    r = add("No range");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "The model description " + (install / "Models" / "No range.xml").string() +
+                         " has no Version range, so a queue of it could never show a ticket.\n");
+    EXPECT_FALSE(fs::exists(user_ / "Queues" / "Ferrule.que"));
+}
+
+TEST_F(CliData, CutNamesAndDescriptionsAreReportedAndFoldersStoredAbsolute) {
+    const fs::path cwd = scratch_ / "here";
+    fs::create_directories(cwd);
+    ASSERT_EQ(Cli({"queue", "add", "P", "--type", "folder", "--folder", "out", "--model",
+                   "Nimbar 9"},
+                  cwd.string())
+                  .status,
+              0);
+    EXPECT_NE(Cli({"queues"}).out.find("\t" + (cwd / "out").string() + "\t"), std::string::npos);
+
+    const std::string name(300, 'n');
+    const CliRun r =
+        Cli({"ticket", "add", "P", name, "--description", std::string(300, 'd'), "--attach"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string used(251, 'n');
+    EXPECT_EQ(r.err,
+              "The name was cut to fit a file name: the job ticket is saved as \"" + used +
+                  "\".\nThe description was cut to its first 255 characters.\n");
+    EXPECT_EQ(Cli({"tickets", "P"}).out, used + "\t" + std::string(255, 'd') + "\n");
+    EXPECT_NE(Cli({"queues"}).out.find("\t" + used + "\t"), std::string::npos);
+}
+
+TEST_F(CliData, EightConcurrentQueueAddsKeepEightQueues) {
+    std::vector<FILE*> runs;
+    for (int i = 0; i < 8; ++i) {
+        const std::string cmd = Quote(QUILLON_BIN_DIR "/quillon-cli") + " --user-dir " +
+                                Quote(user_.path().string()) + " queue add Q" +
+                                std::to_string(i) +
+                                " --type folder --folder /tmp --model 'Nimbar 9' 2>&1";
+        runs.push_back(::popen(cmd.c_str(), "r"));
+    }
+    for (FILE* p : runs) {
+        std::array<char, 256> buf;
+        while (std::fread(buf.data(), 1, buf.size(), p) > 0) {
+        }
+        EXPECT_EQ(::pclose(p), 0);
+    }
+    const std::string out = Cli({"queues"}).out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 8) << out;
+}
+
+TEST_F(CliData, AnUnreadableQueueListIsNeverReplaced) {
+    // A folder where the file should be cannot be read, as a file without permission cannot.
+    fs::create_directories(user_ / "Queues" / "Ferrule.que");
+    const std::vector<std::vector<std::string>> changes = {
+        {"queue", "add", "P", "--type", "folder", "--folder", "/tmp", "--model", "Nimbar 9"},
+        {"queue", "remove", "P"},
+        {"queues"},
+    };
+    for (const auto& args : changes) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("Ferrule.que"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_directory(user_ / "Queues" / "Ferrule.que"));
 }
 
 }  // namespace

@@ -141,11 +141,10 @@ TEST_F(CliSend, ExitStatusesAndTicketChoices) {
     WriteBytes(pdf, Pdf("a"));
     WriteBytes(text, "plain text");
 
-    // The queue has no ticket yet: the driver's message, nothing sent.
+    // The queue has no ticket yet: refused as render refuses it, nothing sent.
     CliRun r = Cli("send Folder '" + pdf + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("No ticket is selected for the current queue !"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("The queue \"Folder\" has no job ticket"), std::string::npos) << r.err;
 
     ASSERT_EQ(Cli("ticket add Folder T1").status, 0);
     r = Cli("send Folder --ticket T1 '" + pdf + "' '" + text + "'");

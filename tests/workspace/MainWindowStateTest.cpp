@@ -1,6 +1,9 @@
 // The main window's rules without widgets: enable states, queueListModified, queue commands and
 // the close path.
+#include <cerrno>
+
 #include "WorkspaceSupport.h"
+#include "core/platform/FileRead.h"
 #include "core/workspace/WorkspaceTexts.h"
 
 namespace quillon::test {
@@ -96,9 +99,9 @@ TEST_F(WorkspaceTest, ClosePathWritesSettingsFirstThenAsksTicketThenQueueList) {
     prompt_.Expect(text::kQueueListChanged, PromptAnswer::Cancel);
     prompt_.log.clear();
     EXPECT_EQ(ws.Close(false), CloseResult::Stay);
-    EXPECT_EQ(prompt_.log, (std::vector<std::string>{"commit", "ask: " + std::string(text::kTicketChanged),
-                                                     "unmodified",
-                                                     "ask: " + std::string(text::kQueueListChanged)}));
+    EXPECT_EQ(prompt_.log, (std::vector<std::string>{
+                               "commit", "ask: " + std::string(text::kTicketChanged), "unmodified",
+                               "ask: " + std::string(text::kQueueListChanged)}));
     // Cancel keeps the window, but the settings are already written.
     EXPECT_NE(ReadBytes(folders_.SettingsFile()).find("CurrentQueue=0"), std::string::npos);
     EXPECT_EQ(ReadBytes(TicketFile("B")).find("JTCopies=9"), std::string::npos);
@@ -212,6 +215,25 @@ TEST_F(WorkspaceTest, SavingOverAListAnotherProgramChangedAsksFirst) {
     EXPECT_FALSE(ws.Commands().Enabled(C::QueuesSave));
     // What this workspace wrote is what it now compares with: no question the next time.
     EXPECT_TRUE(ws.SaveQueues());
+}
+
+TEST_F(WorkspaceTest, AnUnreadableListIsReadOnlyAndNeverSaved) {
+    const std::string bytes = WriteQueueList({Queue("Q0")});
+    WriteBytes(folders_.QueueListFile(), bytes);
+    {
+        const ScopedReadFault fault(folders_.QueueListFile(), EIO);
+        Workspace& ws = Start();
+        EXPECT_TRUE(ws.QueueListReadOnly());
+        ASSERT_EQ(prompt_.told.size(), 1u);
+        EXPECT_NE(prompt_.told[0].second.find(folders_.QueueListFile().string()),
+                  std::string::npos);
+        for (C c : {C::QueuesAdd, C::QueuesEdit, C::QueuesDelete, C::QueuesSave})
+            EXPECT_FALSE(ws.Commands().Enabled(c)) << static_cast<int>(c);
+        EXPECT_FALSE(ws.AddQueue(Dialog([](QueueDialogModel&) {})));
+        EXPECT_FALSE(ws.SaveQueues());
+        EXPECT_EQ(prompt_.told.back().second, text::kQueueListReadOnly);
+    }
+    EXPECT_EQ(ReadBytes(folders_.QueueListFile()), bytes);
 }
 
 }  // namespace

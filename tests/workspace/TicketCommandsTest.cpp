@@ -34,8 +34,13 @@ TEST_F(WorkspaceTest, ShowQueueTicketsPicksTheQueuesTicketOrTheFirstRow) {
     const Case cases[] = {
         {"no ticket files: the name stays", {}, "Gone", {}, -1, "Gone", 1},
         {"its own ticket", {{"A", "3.0"}, {"B", "3.0"}}, "B", {"A", "B"}, 1, "B", 12},
-        {"a missing ticket gives the first row", {{"A", "3.0"}, {"B", "3.0"}}, "Gone", {"A", "B"},
-         0, "A", 11},
+        {"a missing ticket gives the first row",
+         {{"A", "3.0"}, {"B", "3.0"}},
+         "Gone",
+         {"A", "B"},
+         0,
+         "A",
+         11},
         {"no ticket gives the first row", {{"A", "3.0"}}, "", {"A"}, 0, "A", 11},
         {"other versions are not listed", {{"Old", "2.0"}}, "", {}, -1, "", 1},
     };
@@ -86,9 +91,9 @@ TEST_F(WorkspaceTest, TheTicketChangedPromptAsksOnlyForAChangedTicketWithARow) {
         bool asked;
         bool saved;
     };
-    for (const Case& c : {Case{false, PromptAnswer::Yes, false, false},
-                          Case{true, PromptAnswer::No, true, false},
-                          Case{true, PromptAnswer::Yes, true, true}}) {
+    for (const Case& c :
+         {Case{false, PromptAnswer::Yes, false, false}, Case{true, PromptAnswer::No, true, false},
+          Case{true, PromptAnswer::Yes, true, true}}) {
         WriteTicket("A", 4);
         Workspace& ws = Start();
         SetCopies(7);

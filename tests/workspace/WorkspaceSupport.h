@@ -68,7 +68,8 @@ private:
     int page_;
 };
 
-inline constexpr char kMiniModel[] = R"(<JTDescription xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+inline constexpr char kMiniModel[] =
+    R"(<JTDescription xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
 <Miscellaneous><Model>Mini</Model></Miscellaneous>
 <Version MinVersion="3.0" MaxVersion="3.9" ReleasedVersions="3.0,3.1"><Data><JTData><DataItem name="JobTicket"><Field name="JTCopies" xsi:type="WordField" length="2" defaultValue="1"/></DataItem></JTData></Data></Version>
 <Version MinVersion="2.0" MaxVersion="2.9" ReleasedVersions="2.0"><Data><JTData><DataItem name="JobTicket"><Field name="JTCopies" xsi:type="WordField" length="2" defaultValue="2"/></DataItem></JTData></Data></Version>
@@ -97,8 +98,7 @@ protected:
     }
 
     static CPrintQueue Queue(const std::string& name, const std::string& model = "Mini",
-                             const std::string& version = "3.0",
-                             const std::string& ticket = "") {
+                             const std::string& version = "3.0", const std::string& ticket = "") {
         CPrintQueue q;
         q.name = name;
         q.model = model;
