@@ -74,7 +74,7 @@ bool OpenTicketSession(const CliContext& ctx, const std::string& queueName, Tick
     auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderr);
     if (!folders) return false;
     s.folders = *folders;
-    s.queues = LoadQueueList(s.folders.QueueListFile(), kStderr);
+    s.queues = LoadQueueList(s.folders.QueueListFile(), kStderr).queues;
     s.queue = FindQueue(s.queues, queueName);
     if (!s.queue) return Refuse("No queue is named \"" + queueName + "\".");
     const PathResult model = s.folders.ModelFile(s.queue->model);
@@ -111,7 +111,7 @@ int RunModels(const CliContext& ctx) {
 int RunQueues(const CliContext& ctx) {
     auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderr);
     if (!folders) return 1;
-    for (const CPrintQueue& q : LoadQueueList(folders->QueueListFile(), kStderr)) {
+    for (const CPrintQueue& q : LoadQueueList(folders->QueueListFile(), kStderr).queues) {
         const char* type = TypeName(q.type);
         std::cout << q.name << "\t" << (type ? type : std::to_string(q.type)) << "\t"
                   << FormatIpAddress(q.ipAddress) << "\t" << q.port << "\t" << q.queueOrFolder
@@ -139,7 +139,7 @@ struct QueueAddOptions {
 int RunQueueAdd(const CliContext& ctx, const QueueAddOptions& o) {
     auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderr);
     if (!folders) return 1;
-    std::vector<CPrintQueue> queues = LoadQueueList(folders->QueueListFile(), kStderr);
+    std::vector<CPrintQueue> queues = LoadQueueList(folders->QueueListFile(), kStderr).queues;
 
     QueueDialogValues v;
     v.name = o.name;
@@ -190,7 +190,7 @@ int RunQueueAdd(const CliContext& ctx, const QueueAddOptions& o) {
 int RunQueueRemove(const CliContext& ctx, const std::string& name) {
     auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderr);
     if (!folders) return 1;
-    std::vector<CPrintQueue> queues = LoadQueueList(folders->QueueListFile(), kStderr);
+    std::vector<CPrintQueue> queues = LoadQueueList(folders->QueueListFile(), kStderr).queues;
     const auto it = std::find_if(queues.begin(), queues.end(),
                                  [&](const CPrintQueue& q) { return q.name == name; });
     if (it == queues.end()) return Fail("No queue is named \"" + name + "\".");

@@ -53,7 +53,7 @@ struct Target {
 std::optional<Target> ResolveTarget(const RenderOptions& o, const Folders& folders) {
     Target t;
     if (!o.queue.empty()) {
-        std::vector<CPrintQueue> queues = LoadQueueList(folders.QueueListFile(), kStderr);
+        std::vector<CPrintQueue> queues = LoadQueueList(folders.QueueListFile(), kStderr).queues;
         const CPrintQueue* queue = FindQueue(queues, o.queue);
         if (!queue) return std::nullopt;
         const PathResult model = folders.ModelFile(queue->model);

@@ -81,7 +81,7 @@ int ExitStatus(const SubmitOutcome& outcome) {
 int RunSend(const CliContext& ctx, const SendOptions& o) {
     auto folders = ResolveFolders(ctx.installDir, ctx.userDir, kStderrSink);
     if (!folders) return kFailed;
-    std::vector<CPrintQueue> queues = LoadQueueList(folders->QueueListFile(), kStderrSink);
+    std::vector<CPrintQueue> queues = LoadQueueList(folders->QueueListFile(), kStderrSink).queues;
     CPrintQueue* queue = FindQueue(queues, o.queue);
     if (!queue) return kFailed;
     if (!o.ticket.empty()) queue->ticketName = o.ticket;
