@@ -1,6 +1,7 @@
 #include "core/platform/AtomicFileWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,9 +31,24 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// The file a chain of symbolic links ends at, so that a save replaces the target and keeps the
+// link. A loop or an unreadable link stops the walk; the rename then fails or replaces the last
+// link, as it would without the walk.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec) break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {}
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target)
+    : target_(FollowLinks(std::move(target))) {}
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_) Abort();
@@ -54,12 +70,27 @@ bool AtomicFileWriter::Open() {
                                  std::to_string(g_tempCounter.fetch_add(1));
         temp_ = target_.parent_path() / name;
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) return true;
+        if (fd_ >= 0) {
+            KeepModeAndOwner();
+            return true;
+        }
         if (errno != EEXIST) break;
     }
     const int err = errno;
     temp_.clear();
     return Fail(err);
+}
+
+void AtomicFileWriter::KeepModeAndOwner() {
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    // Owner first: a change of owner may clear the set-id bits that the mode then restores.
+    // Only root may give the file away; anyone else keeps their own ownership.
+    // Both best effort: a file that cannot get them is still better saved than not.
+    if (::geteuid() == 0 && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+    }
+    if (::fchmod(fd_, st.st_mode & 07777) != 0) {
+    }
 }
 
 bool AtomicFileWriter::Write(std::string_view bytes) {

@@ -1,6 +1,8 @@
 // Writes a file the program owns so that a crash or a full disk never leaves it half written:
 // the bytes go to a temporary file beside the target, which is synced and renamed over the
-// target only when everything was written.
+// target only when everything was written. A target that is a symbolic link is written through:
+// the file the link points at is replaced and the link stays. The new file keeps the replaced
+// file's mode, and its owner when the program runs as root.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,7 @@ public:
 
     // The temporary file, for a writer of our own that appends to it before Commit.
     const std::filesystem::path& TempPath() const { return temp_; }
+    // The file that is replaced: the given target with its symbolic links followed.
     const std::filesystem::path& Target() const { return target_; }
     // The first failure as one sentence naming the target, or empty.
     const std::string& Error() const { return error_; }
@@ -35,6 +38,7 @@ public:
 
 private:
     bool Fail(int err);
+    void KeepModeAndOwner();
 
     std::filesystem::path target_;
     std::filesystem::path temp_;

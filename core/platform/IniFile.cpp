@@ -1,10 +1,7 @@
 #include "core/platform/IniFile.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/platform/AtomicFileWriter.h"
-#include "core/platform/RegularFile.h"
+#include "core/platform/FileRead.h"
 
 namespace quillon {
 
@@ -63,16 +60,17 @@ std::string CutChars(std::string_view text, std::size_t maxChars) {
 }  // namespace
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
-    if (IsPresentButNotAFile(path)) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str());
+    const FileRead read = ReadWholeFile(path);
+    IniFile ini = Parse(read.bytes);
+    if (read.state == FileReadState::Unreadable)
+        ini.loadError_ = CannotReadMessage("The settings file", path, read.reason) +
+                         " It was left as it is.";
+    return ini;
 }
 
 IniFile IniFile::Parse(std::string_view text) {
     IniFile ini;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::size_t start = 0;
     while (start < text.size()) {
         auto end = text.find('\n', start);
@@ -150,6 +148,7 @@ std::string IniFile::Text() const {
 }
 
 std::string IniFile::Save(const std::filesystem::path& path) const {
+    if (!loadError_.empty()) return loadError_;
     return WriteFileAtomically(path, Text());
 }
 

@@ -17,9 +17,15 @@ namespace quillon {
 class IniFile {
 public:
     IniFile() = default;
-    // Reads path; a file that cannot be read gives an empty profile.
+    // Reads path; a missing file gives an empty profile. So does a file that is there but cannot
+    // be read, and that profile keeps the reason: Save refuses to write it, since it would
+    // replace the file's other lines.
     static IniFile Load(const std::filesystem::path& path);
+    // A UTF-8 byte order mark at the start is not part of the first line.
     static IniFile Parse(std::string_view text);
+
+    // Loaded from a file that could not be read: the sentence that says which and why.
+    const std::string& LoadError() const { return loadError_; }
 
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
     // The value, or fallback when absent; at most maxChars characters of it.
@@ -32,11 +38,13 @@ public:
     void SetString(std::string_view section, std::string_view key, std::string_view value);
 
     std::string Text() const;
-    // Writes the file through a temporary file. Returns the error text, empty on success.
+    // Writes the file through a temporary file. Returns the error text, empty on success; the
+    // load error, unchanged, when the profile came from a file that could not be read.
     std::string Save(const std::filesystem::path& path) const;
 
 private:
     std::vector<std::string> lines_;
+    std::string loadError_;
 };
 
 }  // namespace quillon

@@ -1,14 +1,10 @@
 #include "core/queues/QueueListFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
-#include <system_error>
 
 #include "armat/Text.h"
 #include "core/platform/AtomicFileWriter.h"
-#include "core/platform/RegularFile.h"
+#include "core/platform/FileRead.h"
 
 namespace quillon {
 
@@ -196,47 +192,77 @@ std::string WriteQueueList(const std::vector<CPrintQueue>& queues) {
     return out;
 }
 
-std::vector<CPrintQueue> LoadQueueList(const std::filesystem::path& file, const MessageSink& sink) {
-    if (IsPresentButNotAFile(file)) {
-        Report(sink, MessageIcon::Error,
-               NotAFileMessage("The queue list file", file) + " No queues were loaded.");
-        return {};
+QueueListStamp StampQueueListBytes(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    // Read through the stream, which turns a read error into its bad state; reading through a
-    // buffer iterator would let the error escape as an exception.
-    std::string data;
-    char block[65536];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        data.append(block, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        Report(sink, MessageIcon::Error,
-               "The queue list file " + file.string() + " cannot be read: " + std::strerror(errno) +
-                   ". No queues were loaded.");
-        return {};
+    return {true, bytes.size(), hash};
+}
+
+bool QueueListChangedSince(const std::filesystem::path& file, const QueueListStamp& stamp) {
+    const FileRead now = ReadWholeFile(file);
+    switch (now.state) {
+    case FileReadState::Missing: return stamp.present;
+    case FileReadState::Read: return StampQueueListBytes(now.bytes) != stamp;
+    case FileReadState::Unreadable: return true;
     }
+    return true;
+}
+
+QueueListLoad LoadQueueList(const std::filesystem::path& file, const MessageSink& sink) {
+    QueueListLoad load;
+    FileRead read = ReadWholeFile(file);
+    if (read.state == FileReadState::Missing) return load;
+    if (read.state == FileReadState::Unreadable) {
+        load.state = QueueListState::Unreadable;
+        load.message = CannotReadMessage("The queue list file", file, read.reason) +
+                       " No queues were loaded, and the list cannot be changed until the file "
+                       "can be read.";
+        Report(sink, MessageIcon::Error, load.message);
+        return load;
+    }
+    load.stamp = StampQueueListBytes(read.bytes);
+    const std::string& data = read.bytes;
     QueueListReadResult r =
         ReadQueueList(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
-    if (!r.damage.empty()) {
-        std::filesystem::path copy = file;
-        copy += ".damaged";
-        const std::string copyError = WriteFileAtomically(copy, data);
-        std::string text = "The queue list file " + file.string() + " is damaged (" + r.damage +
-                           "). " + std::to_string(r.queues.size()) +
-                           (r.queues.size() == 1 ? " queue was" : " queues were") +
-                           " read before the damage.";
-        text += copyError.empty() ? " The damaged file was kept as " + copy.string() + "."
-                                  : " " + copyError;
-        Report(sink, MessageIcon::Warning, text);
+    load.queues = std::move(r.queues);
+    if (r.damage.empty()) {
+        load.state = QueueListState::Read;
+        return load;
     }
-    return std::move(r.queues);
+    load.state = QueueListState::Damaged;
+    std::filesystem::path copy = file;
+    copy += ".damaged";
+    const std::string copyError = WriteFileAtomically(copy, data);
+    const std::size_t n = load.queues.size();
+    load.message = "The queue list file " + file.string() + " is damaged (" + r.damage + "). " +
+                   std::to_string(n) + (n == 1 ? " queue was" : " queues were") +
+                   " read before the damage.";
+    load.message += copyError.empty() ? " The damaged file was kept as " + copy.string() + "."
+                                      : " " + copyError;
+    Report(sink, MessageIcon::Warning, load.message);
+    return load;
 }
 
 bool SaveQueueList(const std::filesystem::path& file, const std::vector<CPrintQueue>& queues,
-                   const MessageSink& sink) {
-    const std::string error = WriteFileAtomically(file, WriteQueueList(queues));
-    if (error.empty()) return true;
+                   const MessageSink& sink, QueueListStamp* written) {
+    // Checked here as well as by the caller: a list that cannot be read now may hold queues
+    // that the caller never saw.
+    if (const FileRead earlier = ReadWholeFile(file); earlier.state == FileReadState::Unreadable) {
+        Report(sink, MessageIcon::Error,
+               "The queue list was not saved. " +
+                   CannotReadMessage("The queue list file", file, earlier.reason) +
+                   " It was left as it is.");
+        return false;
+    }
+    const std::string bytes = WriteQueueList(queues);
+    const std::string error = WriteFileAtomically(file, bytes);
+    if (error.empty()) {
+        if (written) *written = StampQueueListBytes(bytes);
+        return true;
+    }
     Report(sink, MessageIcon::Error, "The queue list was not saved. " + error);
     return false;
 }

@@ -152,7 +152,10 @@ TEST(QueueListFile, DamagedContentIsReported) {
 TEST(QueueListFile, LoadOfMissingFileIsEmptyAndSilent) {
     TempDir dir;
     RecordingSink rec;
-    EXPECT_TRUE(LoadQueueList(dir / "Ferrule.que", rec.sink()).empty());
+    const QueueListLoad load = LoadQueueList(dir / "Ferrule.que", rec.sink());
+    EXPECT_EQ(load.state, QueueListState::Missing);
+    EXPECT_TRUE(load.queues.empty());
+    EXPECT_FALSE(load.stamp.present);
     EXPECT_TRUE(rec.messages.empty());
 }
 
@@ -166,7 +169,9 @@ TEST(QueueListFile, DamagedFileKeepsLeadingQueuesAndACopy) {
     WriteBytes(file, damaged);
 
     RecordingSink rec;
-    const auto queues = LoadQueueList(file, rec.sink());
+    const QueueListLoad load = LoadQueueList(file, rec.sink());
+    EXPECT_EQ(load.state, QueueListState::Damaged);
+    const auto& queues = load.queues;
     ASSERT_EQ(queues.size(), 1u);
     EXPECT_EQ(queues[0], WorkedExample());
     ASSERT_EQ(rec.messages.size(), 1u);
@@ -190,7 +195,9 @@ TEST(QueueListFile, UnchangedFileIsReproducedByLoadAndSave) {
     const std::string original = WriteQueueList({WorkedExample(), lpr});
     WriteBytes(file, original);
     RecordingSink rec;
-    ASSERT_TRUE(SaveQueueList(file, LoadQueueList(file, rec.sink()), rec.sink()));
+    const QueueListLoad load = LoadQueueList(file, rec.sink());
+    EXPECT_EQ(load.state, QueueListState::Read);
+    ASSERT_TRUE(SaveQueueList(file, load.queues, rec.sink()));
     EXPECT_EQ(ReadBytes(file), original);
     EXPECT_TRUE(rec.messages.empty());
 }

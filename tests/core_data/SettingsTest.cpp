@@ -1,8 +1,10 @@
+#include <cerrno>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "DataTestSupport.h"
+#include "core/platform/FileRead.h"
 #include "core/platform/Folders.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Settings.h"
@@ -82,6 +84,38 @@ TEST(WindowSettings, SaveWritesTheTenKeysAndKeepsOtherLines) {
     EXPECT_EQ(back.left, 4000);
     EXPECT_EQ(back.top, 17);
     EXPECT_EQ(back.dontShowErrors, 1);
+}
+
+// Tests run as root, where mode 000 still reads: the read error is injected.
+TEST(WindowSettings, UnreadableFileIsNeverRewritten) {
+    TempDir dir;
+    const fs::path ini = dir / "Ferrule.ini";
+    const std::string original = "[Mine]\nA=1\n[Ferrule]\nTop=9\n";
+    WriteBytes(ini, original);
+    {
+        const ScopedReadFault fault(ini, EACCES);
+        const WindowSettings s = LoadWindowSettings(ini, kScreen);
+        EXPECT_EQ(s.top, 240);
+        const std::string error = SaveWindowSettings(ini, s);
+        EXPECT_NE(error.find(ini.string()), std::string::npos) << error;
+        EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    }
+    EXPECT_EQ(ReadBytes(ini), original);
+    EXPECT_EQ(SaveWindowSettings(ini, WindowSettings{}), "");
+    EXPECT_NE(ReadBytes(ini).find("[Mine]\nA=1\n"), std::string::npos);
+}
+
+// A byte order mark, as some editors write one, belongs to no line.
+TEST(IniFile, ByteOrderMarkKeepsTheFirstSection) {
+    TempDir dir;
+    WriteBytes(dir / "Quillon.ini", "\xEF\xBB\xBF[Quillon]\r\nFolder=Press\r\n");
+    EXPECT_EQ(ReadInstallSettings(dir / "Quillon.ini").folder, "Press");
+    WriteBytes(dir / "Ferrule.ini", "\xEF\xBB\xBF[Ferrule]\nTop=17\n");
+    EXPECT_EQ(LoadWindowSettings(dir / "Ferrule.ini", kScreen).top, 17);
+    ASSERT_EQ(SaveWindowSettings(dir / "Ferrule.ini", WindowSettings{}), "");
+    const std::string saved = ReadBytes(dir / "Ferrule.ini");
+    EXPECT_TRUE(saved.starts_with("[Ferrule]\nTop=200\n")) << saved;
+    EXPECT_EQ(saved.find("[Ferrule]", 1), std::string::npos) << saved;
 }
 
 TEST(WindowSettings, CurrentQueueOutsideTheListSelectsRowZero) {

@@ -67,7 +67,7 @@ protected:
 
     void AddLprQueue(std::uint16_t port, short type = kQueueLpr, const std::string& name = "Lpr") {
         fs::create_directories(user + "/Queues");
-        std::vector<CPrintQueue> queues = LoadQueueList(user + "/Queues/Ferrule.que", {});
+        std::vector<CPrintQueue> queues = LoadQueueList(user + "/Queues/Ferrule.que", {}).queues;
         CPrintQueue q;
         q.name = name;
         q.type = type;

@@ -78,7 +78,7 @@ TEST_P(HostileQueueList, LoadsWhatItHoldsAndKeepsTheFile) {
     const fs::path file = dir / "Ferrule.que";
     WriteBytes(file, row.bytes);
     RecordingSink rec;
-    const std::vector<CPrintQueue> queues = LoadQueueList(file, rec.sink());
+    const std::vector<CPrintQueue> queues = LoadQueueList(file, rec.sink()).queues;
     EXPECT_EQ(queues.size(), row.queues);
     if (row.damage.empty()) {
         EXPECT_TRUE(rec.messages.empty());
@@ -191,23 +191,24 @@ TEST(NotAFileWhereAFileBelongs, QueueListSettingsDescriptionAndTicket) {
     };
     for (const auto& [kind, make] : kinds) {
         SCOPED_TRACE(kind);
-        const bool isFolder = std::string_view(kind) == "folder";
         TempDir dir;
         for (const char* name : {"Ferrule.que", "Ferrule.ini", "Model.xml", "t.jt2"})
             make(dir / name);
 
         RecordingSink queues;
-        EXPECT_TRUE(LoadQueueList(dir / "Ferrule.que", queues.sink()).empty());
+        const QueueListLoad list = LoadQueueList(dir / "Ferrule.que", queues.sink());
+        EXPECT_EQ(list.state, QueueListState::Unreadable);
+        EXPECT_TRUE(list.queues.empty());
         ASSERT_EQ(queues.messages.size(), 1u);
         EXPECT_NE(queues.messages[0].second.find("not a file"), std::string::npos)
             << queues.messages[0].second;
         const WindowSettings s = LoadWindowSettings(dir / "Ferrule.ini", {});
         EXPECT_EQ(s.queueNameColumnSize, 102);
-        // A save replaces a FIFO or a link as it replaces any file; a folder stays and fails it.
-        if (isFolder) {
-            EXPECT_FALSE(SaveQueueList(dir / "Ferrule.que", {}, queues.sink()));
-            EXPECT_NE(SaveWindowSettings(dir / "Ferrule.ini", s), "");
-        }
+        // What cannot be read is never saved over: each stays as it was.
+        EXPECT_FALSE(SaveQueueList(dir / "Ferrule.que", {}, queues.sink()));
+        EXPECT_NE(SaveWindowSettings(dir / "Ferrule.ini", s), "");
+        EXPECT_FALSE(fs::is_regular_file(dir / "Ferrule.que"));
+        EXPECT_FALSE(fs::is_regular_file(dir / "Ferrule.ini"));
 
         ModelBinding binding;
         CJobTicket ticket;
