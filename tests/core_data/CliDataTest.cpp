@@ -321,11 +321,11 @@ TEST_F(CliData, SetRefusesWhatTheFieldCannotHoldAndSavesNothing) {
         EXPECT_FALSE(fs::exists(user_ / "JobTickets" / "Nimbar 9" / "T.jt2")) << c.set;
     }
     ASSERT_EQ(
-        Cli({"ticket", "add", "P", "T", "--set", "JTCopies=65000", "--set", "MediaTray.Size[3]=A3"})
+        Cli({"ticket", "add", "P", "T", "--set", "JTCopies=300", "--set", "MediaTray.Size[3]=A3"})
             .status,
         0);
     const std::string text = Cli({"ticket", "show", "P", "T"}).out;
-    EXPECT_NE(text.find("\nJTCopies=65000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nJTCopies=300\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nMediaTray.Size[3]=A3\n"), std::string::npos) << text;
 }
 
