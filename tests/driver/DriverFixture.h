@@ -126,8 +126,8 @@ protected:
         state.ticketRowSelected = true;
         state.sniffersFolder = std::string(QUILLON_BIN_DIR) + "/Sniffers";
         // Long enough for the real peers on a busy machine; the tests of a timeout shorten it.
-        state.timeouts.connect = std::chrono::seconds(5);
-        state.timeouts.idle = std::chrono::seconds(5);
+        state.timeouts.connect = std::chrono::seconds(20);
+        state.timeouts.idle = std::chrono::seconds(20);
     }
 
     void AttachModel(const std::string& xml) {

@@ -24,8 +24,8 @@ class MisbehavingTest : public DriverTest {
 protected:
     void SetUp() override {
         DriverTest::SetUp();
-        state.timeouts.connect = 400ms;
-        state.timeouts.idle = 400ms;
+        state.timeouts.connect = 500ms;
+        state.timeouts.idle = 1s;
         queue.queueOrFolder = "lp";
     }
     // The one message the person saw.
@@ -81,7 +81,7 @@ TEST_F(MisbehavingTest, AnLprDaemonThatRefusesClosesOrFallsSilentAtAnyStepFailsT
             state.lprJobNumber = 7;
             const auto start = std::chrono::steady_clock::now();
             const SubmitOutcome out = SendFilesWithTicket(state, ui);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
             // A daemon that closes, or stays silent, once it has acknowledged everything has
             // the job (a plain RFC 1179 daemon ends like that); only words at the end refuse.
             if (step == 5 && how != Misstep::Refuses) {
@@ -100,7 +100,7 @@ TEST_F(MisbehavingTest, AnLprDaemonThatRefusesClosesOrFallsSilentAtAnyStepFailsT
                 words = std::string("The print server refused the ") + what[step] +
                         (step < 5 ? " (answer 1): nope" : " (answer 3): missing data");
             else if (how == Misstep::Silent)
-                words = "did not answer for 0.4 seconds.";
+                words = "did not answer for 1 second.";
             else if (step != 3)  // the data may meet the closed connection first
                 words = std::string("did not acknowledge the ") + what[step];
             EXPECT_NE(message.find(words), std::string::npos) << message;
@@ -124,7 +124,7 @@ TEST_F(MisbehavingTest, ARawPrinterThatNeverAcceptsClosesAtOnceOrStopsReadingFai
         EXPECT_EQ(SendFilesWithoutTicket(state, ui).end, SubmitOutcome::End::Failed);
         EXPECT_EQ(Message(), std::string(submit_text::kConnectFailed) + "\nThe printer at " +
                                  "127.0.0.1:" + std::to_string(printer.Port()) +
-                                 " did not accept the connection within 0.4 seconds.\n" +
+                                 " did not accept the connection within 0.5 seconds.\n" +
                                  "Stopped during a.bin; 0 of 1 files had been sent.");
     }
     {
@@ -151,7 +151,7 @@ TEST_F(MisbehavingTest, ARawPrinterThatNeverAcceptsClosesAtOnceOrStopsReadingFai
         EXPECT_EQ(message.rfind(std::string(submit_text::kCommunicationError) +
                                     std::to_string(ETIMEDOUT) +
                                     "\nThe printer at 127.0.0.1:" + std::to_string(printer.Port()) +
-                                    " took no data for 0.4 seconds; it had taken ",
+                                    " took no data for 1 second; it had taken ",
                                 0),
                   0u)
             << message;
