@@ -351,9 +351,9 @@ NetResult CSocket::FinishSending(std::string* answer, std::size_t answerLimit) {
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return Fail(NetResult::SystemError(errno));
         if (n == 0) {
-            // The peer has closed its side; done once it has taken every byte. A peer that
-            // closed without reading everything resets the connection instead.
-            // The queue is read before the error, so a reset in between is still seen.
+            // The peer has closed its side; done once it has taken every byte. One that closed
+            // without reading everything resets the connection: the queue is read before the
+            // error, so a reset in between is still seen.
             peerClosed_ = true;
             const std::size_t left = Unacknowledged();
             int error = 0;
