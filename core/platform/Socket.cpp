@@ -166,7 +166,9 @@ NetResult CSocket::Wait(short events, WaitFor what) {
     using Clock = std::chrono::steady_clock;
     const auto limit = what == WaitFor::Connection ? timeouts_.connect : timeouts_.idle;
     auto lastMove = Clock::now();
-    std::size_t queued = what == WaitFor::Connection ? 0 : Unacknowledged();
+    // Measured from the first slice on, so a wait that ends at once costs no extra call.
+    constexpr std::size_t kUnmeasured = static_cast<std::size_t>(-1);
+    std::size_t queued = kUnmeasured;
     for (;;) {
         const bool drop = discardIncoming_ && !peerClosed_ && !(events & POLLIN);
         pollfd p{fd_, static_cast<short>(events | (drop ? POLLIN : 0)), 0};
@@ -187,7 +189,7 @@ NetResult CSocket::Wait(short events, WaitFor what) {
             // The peer taking bytes from the send queue is progress, even while there is not
             // yet room for more.
             const std::size_t now = Unacknowledged();
-            if (now < queued) lastMove = Clock::now();
+            if (queued != kUnmeasured && now < queued) lastMove = Clock::now();
             queued = now;
             if (events == 0 && now == 0) return NetResult::Success();
         }
@@ -349,9 +351,9 @@ NetResult CSocket::FinishSending(std::string* answer, std::size_t answerLimit) {
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return Fail(NetResult::SystemError(errno));
         if (n == 0) {
-            // The peer has closed its side; done once it has taken every byte. A peer that
-            // closed without reading everything resets the connection instead.
-            // The queue is read before the error, so a reset in between is still seen.
+            // The peer has closed its side; done once it has taken every byte. One that closed
+            // without reading everything resets the connection: the queue is read before the
+            // error, so a reset in between is still seen.
             peerClosed_ = true;
             const std::size_t left = Unacknowledged();
             int error = 0;

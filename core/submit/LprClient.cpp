@@ -156,7 +156,8 @@ NetResult LprFinishJob(CSocket& socket) {
     // says then is a refusal.
     std::string answer;
     if (NetResult r = socket.FinishSending(&answer, 256); !r) return r;
-    if (answer.empty()) return NetResult::Success();
+    // A stray zero byte is one more acknowledgement, not a refusal.
+    if (answer.find_first_not_of('\0') == std::string::npos) return NetResult::Success();
     return Refusal("job", static_cast<unsigned char>(answer[0]), answer.substr(1));
 }
 

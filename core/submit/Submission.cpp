@@ -237,7 +237,7 @@ void CSubmission::ConnectionFailed(const NetResult& result) {
     std::string text = WithReason(text::kConnectFailed, result);
     if (const std::string sent = SentSoFar(); !sent.empty()) text += "\n" + sent;
     ui_.ShowMessage(text, "", MessageIcon::Warning);
-    EndTransfer(SubmitOutcome::End::Failed);
+    EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
 }
 
 void CSubmission::CommunicationFailed(const NetResult& result) {

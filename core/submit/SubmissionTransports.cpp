@@ -40,7 +40,7 @@ void CSubmission::SendLpr(const CPrintQueue& queue) {
     const std::string address = FormatIpAddress(queue.ipAddress);
     for (const std::string& path : files_) {
         if (!MayStartFile()) return EndTransfer(outcome_.end);
-        currentFile_.clear();
+        currentFile_ = FileNameOfPath(path);
         if (NetResult r = socket_.Connect(address, queue.port); !r) return ConnectionFailed(r);
         FileCommands commands;
         const FileStep step = BeginFile(path, commands);
@@ -104,11 +104,12 @@ void CSubmission::SendRaw(const CPrintQueue& queue) {
         ++outcome_.sent;
     }
     currentFile_.clear();
-    if (outcome_.end == SubmitOutcome::End::NotStarted) {
+    // After the last file or a Cancel, the printer must have taken every byte sent.
+    if (outcome_.end != SubmitOutcome::End::Aborted) {
         if (NetResult r = connection.Finish(); !r) return CommunicationFailed(r);
-        outcome_.end = SubmitOutcome::End::Completed;
     }
-    EndTransfer(outcome_.end);
+    EndTransfer(outcome_.end == SubmitOutcome::End::NotStarted ? SubmitOutcome::End::Completed
+                                                               : outcome_.end);
 }
 
 void CSubmission::SendToFolder(const CPrintQueue& queue) {

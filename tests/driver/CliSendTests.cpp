@@ -184,6 +184,49 @@ bool WaitForText(const std::string& file, const std::string& text) {
     return false;
 }
 
+// quillon-cli send started in the background, with its stderr in a file.
+class BackgroundSend {
+public:
+    BackgroundSend(std::vector<std::string> args, const std::string& errFile) : errFile_(errFile) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        const std::string exe = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
+        args.insert(args.begin(), exe);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundSend() {
+        if (pid_ == 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool Started() const { return pid_ != 0; }
+    void Signal(int signal) { ::kill(pid_, signal); }
+    // The exit status within 10 s; -1 when it did not end (it is killed) or ended by a signal.
+    int Wait() {
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 200 && done == 0; ++i) {
+            done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (done == 0) return -1;
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Err() const { return ReadBytes(errFile_); }
+
+private:
+    std::string errFile_;
+    pid_t pid_ = 0;
+};
+
 TEST_F(CliSend, CtrlCOnceCancelsAndTwiceAbortsAWaitOnAStuckPrinter) {
     SilentPrinter printer;
     ASSERT_NE(printer.Port(), 0);
@@ -193,46 +236,82 @@ TEST_F(CliSend, CtrlCOnceCancelsAndTwiceAbortsAWaitOnAStuckPrinter) {
     fs::resize_file(big, 64u << 20);  // more than loopback buffers take
 
     const std::string errFile = dir / "send.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    const std::string exe = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
-    std::vector<std::string> args = {exe,     "--user-dir",  user, "send",
-                                     "Stuck", "--no-ticket", big,  big};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    EXPECT_TRUE(WaitForText(errFile, "Processing file : big.bin (1/2)")) << ReadBytes(errFile);
+    BackgroundSend send({"--user-dir", user, "send", "Stuck", "--no-ticket", big, big}, errFile);
+    ASSERT_TRUE(send.Started());
+    EXPECT_TRUE(WaitForText(errFile, "Processing file : big.bin (1/2)")) << send.Err();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // now waiting on the printer
-    ::kill(pid, SIGINT);
-    EXPECT_TRUE(WaitForText(errFile, "Cancel:")) << ReadBytes(errFile);
-    ::kill(pid, SIGINT);
+    send.Signal(SIGINT);
+    EXPECT_TRUE(WaitForText(errFile, "Cancel:")) << send.Err();
+    send.Signal(SIGINT);
 
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 200 && done == 0; ++i) {
-        done = ::waitpid(pid, &status, WNOHANG);
-        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (done == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        FAIL() << "quillon-cli did not end after two Ctrl-C:\n" << ReadBytes(errFile);
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    const std::string err = ReadBytes(errFile);
+    EXPECT_EQ(send.Wait(), 130) << send.Err();
+    const std::string err = send.Err();
     EXPECT_NE(err.find("Abort:"), std::string::npos) << err;
     EXPECT_NE(err.find("Communication error ! Code : " + std::to_string(ECANCELED)),
               std::string::npos)
         << err;
     EXPECT_EQ(err.find("(2/2)"), std::string::npos) << err;
+}
+
+TEST_F(CliSend, SigtermAndSighupAbortAtOnceAndEndWithTheirOwnStatus) {
+    SilentPrinter printer;
+    ASSERT_NE(printer.Port(), 0);
+    AddLprQueue(printer.Port(), kQueueRaw, "Stuck");
+    const std::string big = dir / "big.bin";
+    { std::ofstream f(big, std::ios::binary); }
+    fs::resize_file(big, 64u << 20);
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const std::string errFile = dir / "send.err";
+        BackgroundSend send({"--user-dir", user, "send", "Stuck", "--no-ticket", big, big},
+                            errFile);
+        ASSERT_TRUE(send.Started());
+        EXPECT_TRUE(WaitForText(errFile, "Processing file : big.bin (1/2)")) << send.Err();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        send.Signal(signal);
+        EXPECT_EQ(send.Wait(), 128 + signal) << send.Err();
+        const std::string err = send.Err();
+        EXPECT_NE(err.find(signal == SIGTERM ? "SIGTERM: abort" : "SIGHUP: abort"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("(2/2)"), std::string::npos) << err;
+    }
+}
+
+TEST_F(CliSend, TimeoutsComeFromTheCommandLineOverFerruleIni) {
+    SilentPrinter printer;
+    ASSERT_NE(printer.Port(), 0);
+    AddLprQueue(printer.Port(), kQueueRaw, "Stuck");
+    const std::string big = dir / "big.bin";
+    { std::ofstream f(big, std::ios::binary); }
+    fs::resize_file(big, 64u << 20);
+    WriteBytes(user + "/Ferrule.ini", "[Ferrule]\nIdleTimeout=1\n");
+
+    CliRun r = Cli("send Stuck --no-ticket '" + big + "'");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Communication error ! Code : " + std::to_string(ETIMEDOUT) +
+                         "\nThe printer at 127.0.0.1:" + std::to_string(printer.Port()) +
+                         " took no data for 1 second"),
+              std::string::npos)
+        << r.err;
+
+    r = Cli("send Stuck --no-ticket --idle-timeout 0.5 '" + big + "'");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("took no data for 0.5 seconds"), std::string::npos) << r.err;
+
+    EXPECT_NE(Cli("send Stuck --no-ticket --idle-timeout 0 '" + big + "'").status, 0);
+    EXPECT_NE(Cli("send Stuck --no-ticket --connect-timeout -1 '" + big + "'").status, 0);
+}
+
+TEST_F(CliSend, ControlCharactersOfAFileNameAreShownEscaped) {
+    ASSERT_EQ(
+        Cli("queue add Folder --type folder --folder '" + out + "' --model 'Nimbar 9'").status, 0);
+    const std::string odd = dir / "a\nb\x1b[2J.pdf";
+    WriteBytes(odd, Pdf("odd"));
+    const CliRun r =
+        Cli("send Folder --no-ticket \"$(printf '" + dir.Path() + "/a\\nb\\033[2J.pdf')\"");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Processing file : a\\nb\\x1B[2J.pdf (1/1)"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,9 @@ protected:
         state.ticketRowCount = 1;
         state.ticketRowSelected = true;
         state.sniffersFolder = std::string(QUILLON_BIN_DIR) + "/Sniffers";
+        // Long enough for the real peers on a busy machine; the tests of a timeout shorten it.
+        state.timeouts.connect = std::chrono::seconds(20);
+        state.timeouts.idle = std::chrono::seconds(20);
     }
 
     void AttachModel(const std::string& xml) {

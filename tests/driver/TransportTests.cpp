@@ -57,15 +57,10 @@ TEST_F(LprSubmission, EachFileIsOneJobOfHeaderDataAndTrailerNumberedOnFrom999) {
 
 TEST_F(LprSubmission, WithoutTicketTheFileGoesUnchangedEvenWhenTheSnifferWouldRefuseIt) {
     const std::string plain = "not a pdf";
-    ui.files = {File("plain.txt", plain), File("empty.txt", "")};
+    ui.files = {File("plain.txt", plain)};
     const SubmitOutcome out = SendFilesWithoutTicket(state, ui);
     EXPECT_EQ(out.end, SubmitOutcome::End::Completed);
     EXPECT_TRUE(SameBytes(SpooledJobNumber(lpd, "lp", 0).data, plain));
-    const SpooledJob empty = SpooledJobNumber(lpd, "lp", 1);
-    EXPECT_TRUE(empty.found) << lpd.Report("jobs");
-    // Announced as 0 bytes, which LPRng reads as "up to the end of the connection": the zero
-    // byte that ends the data file is all it stores.
-    EXPECT_EQ(empty.data, std::string(1, '\0'));
 }
 
 TEST_F(LprSubmission, ARefusedJobShowsTheCommunicationErrorAndKeepsTheJobNumber) {

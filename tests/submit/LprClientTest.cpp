@@ -185,17 +185,17 @@ TEST_F(LprAgainstLpd, ConsecutiveJobsCarryConsecutiveNumbers) {
     EXPECT_EQ(FindJob(lpd, "lp", "dfA999PC-12").data, "second");
 }
 
-TEST_F(LprAgainstLpd, EmptyFileWithoutTicketCompletesWithoutHanging) {
-    WriteBytes(files / "empty.pdf", "");
-    LprJob job = MakeLprJob(5, 0, "lp", "empty.pdf");
-    job.host = "pc-12";
-    NetResult r = SendJob(job, "", files / "empty.pdf", "");
-    ASSERT_TRUE(r) << r.message;
-    // LPRng reads a data file announced as empty up to the end of the stream, so it keeps
-    // the closing zero byte as data; the job must land all the same.
-    SpooledJob spooled = FindJob(lpd, "lp", "dfA005PC-12");
-    EXPECT_TRUE(spooled.found) << lpd.Report("jobs");
-    EXPECT_LE(spooled.data.size(), 1u);
+TEST_F(LprAgainstLpd, AnEmptyDataFileIsRefusedBeforeAnythingIsSent) {
+    // LPRng reads a data file announced as 0 bytes up to the end of the connection and
+    // stores the closing zero byte as the job.
+    CSocket socket(Deadline());
+    ASSERT_TRUE(socket.Connect("127.0.0.1", lpd.Port()));
+    const NetResult r = LprStartJob(socket, MakeLprJob(5, 0, "lp", "empty.pdf"));
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.code, EINVAL);
+    EXPECT_EQ(socket.Written(), 0u);
+    socket.Close();
+    EXPECT_TRUE(FindJob(lpd, "lp", "dfA005PC-12").hold.empty());
 }
 
 TEST_F(LprAgainstLpd, RefusedQueueFailsTheStartWithTheDaemonsReason) {

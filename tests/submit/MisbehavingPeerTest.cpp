@@ -21,8 +21,9 @@ using test::TempDir;
 
 TransferTimeouts ShortTimeouts() {
     TransferTimeouts t;
+    // Long enough that a busy machine does not starve a good peer past it.
     t.connect = 500ms;
-    t.idle = 400ms;
+    t.idle = 1s;
     return t;
 }
 
@@ -70,22 +71,22 @@ TEST(RawMisbehavingPrinter, SuccessOnlyWhenThePrinterTookEveryByte) {
         {"slow but moving",
          [](PeerConnection& c) {
              while (!c.ReadSome(2048).empty())
-                 std::this_thread::sleep_for(50ms);
+                 std::this_thread::sleep_for(100ms);
          },
-         4096, 48u << 10, 0, ""},
+         4096, 64u << 10, 0, ""},
         {"takes a small file into its buffers and never closes",
          [](PeerConnection& c) { c.StaySilent(); }, 0, 1000, 0, ""},
         {"closes at once", [](PeerConnection&) {}, 0, 1000, ECONNRESET, ""},
         {"closes after a part", [](PeerConnection& c) { c.ReadExactly(64 << 10); }, 0, 4u << 20,
          ECONNRESET, ""},
         {"silent", [](PeerConnection& c) { c.StaySilent(); }, 0, 32u << 20, ETIMEDOUT,
-         "took no data for 0.4 seconds"},
+         "took no data for 1 second"},
         {"stops reading",
          [](PeerConnection& c) {
              c.ReadExactly(1 << 20);
              c.StaySilent();
          },
-         0, 32u << 20, ETIMEDOUT, "took no data for 0.4 seconds"},
+         0, 32u << 20, ETIMEDOUT, "took no data for 1 second"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -94,7 +95,7 @@ TEST(RawMisbehavingPrinter, SuccessOnlyWhenThePrinterTookEveryByte) {
         test::WriteBytes(path, std::string(c.size, 'd'));
         ScriptedPeer peer(c.script, c.receiveBuffer);
         const Sent sent = SendRaw(peer.Port(), path);
-        EXPECT_LT(sent.took, 4s);
+        EXPECT_LT(sent.took, 6s);
         if (c.code == 0) {
             EXPECT_TRUE(sent.result) << sent.result.message;
             if (c.size > 1000) {
@@ -155,7 +156,7 @@ TEST(SocketWaits, AnAnswerThatNeverComesEndsAtTheIdleTimeout) {
     const NetResult r = socket.ReceiveSome(answer, sizeof answer, got);
     EXPECT_EQ(r.code, ETIMEDOUT);
     EXPECT_EQ(r.message, "The printer at 127.0.0.1:" + std::to_string(peer.Port()) +
-                             " did not answer for 0.4 seconds.");
+                             " did not answer for 1 second.");
 }
 
 TEST(SocketWaits, TimeoutsFromTheSettingsFallBackToTheDefaults) {

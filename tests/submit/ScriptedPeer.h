@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace quillon::test {
 
@@ -125,12 +126,18 @@ private:
             if (::poll(&p, 1, 20) <= 0) continue;
             const int fd = ::accept(listen_, nullptr, nullptr);
             if (fd < 0) continue;
-            PeerConnection connection(fd, stop_);
-            script_(connection);
-            received_ += connection.Received();
-            ::close(fd);
-            ++finished_;
+            // Each connection on a thread of its own, so one that stays silent does not hold
+            // the next.
+            connections_.emplace_back([this, fd] {
+                PeerConnection connection(fd, stop_);
+                script_(connection);
+                received_ += connection.Received();
+                ::close(fd);
+                ++finished_;
+            });
         }
+        for (std::thread& t : connections_)
+            t.join();
     }
 
     Script script_;
@@ -139,6 +146,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> finished_{0};
     std::atomic<std::size_t> received_{0};
+    std::vector<std::thread> connections_;
     std::thread thread_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,11 @@ namespace quillon::test {
 
 class ScriptedSubmitUI : public ISubmitUI {
 public:
-    std::deque<Answer> answers;    // given in order; Cancel when none is left
-    int abortAfterBlocks = -1;     // presses Abort when this many blocks have gone
-    int cancelAfterFiles = -1;     // presses Cancel during this file (1 = first)
-    bool notProcessedBox = false;  // the check box state the window returns
+    std::deque<Answer> answers;        // given in order; Cancel when none is left
+    int abortAfterBlocks = -1;         // presses Abort when this many blocks have gone
+    int cancelAfterFiles = -1;         // presses Cancel during this file (1 = first)
+    std::function<void(int)> onBlock;  // called with the count after every block
+    bool notProcessedBox = false;      // the check box state the window returns
 
     std::vector<std::string> log;  // questions, messages, files, ranges
     std::vector<std::string> notProcessed;
@@ -42,6 +44,7 @@ public:
     }
     void NextBlock() override {
         if (++blocks == abortAfterBlocks) RequestAbort();
+        if (onBlock) onBlock(blocks);
     }
     void PumpMessages() override { ++pumps; }
     bool ShowNotProcessed(const std::vector<std::string>& list, bool) override {
