@@ -1,0 +1,111 @@
+#include "gui/editor/UIControl.h"
+
+#include "armat/VariantConvert.h"
+#include "gui/editor/PageFont.h"
+#include "gui/editor/UIEditor.h"
+#include "gui/editor/UIPage.h"
+
+namespace quillon::editor {
+
+QString ToQString(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string ToStd(const QString& s) {
+    return s.toStdString();
+}
+
+QString VariantText(const armat::Variant& v) {
+    std::string text;
+    if (v.vt == armat::VT_EMPTY || armat::FAILED(armat::VariantToUtf8(v, &text))) return {};
+    return ToQString(text);
+}
+
+void NameWindow(QWidget* w, const CUIElement& control, const QString& role) {
+    QString name =
+        control.name.empty() ? QString::fromLatin1(control.ClassName()) : ToQString(control.name);
+    if (!role.isEmpty()) name += QLatin1Char('.') + role;
+    w->setObjectName(name);
+    const QString shown = ToQString(control.text);
+    w->setAccessibleName(shown.isEmpty() ? name : shown);
+}
+
+bool EnabledEqualsNonZero(bool enabled, const std::string& relation, const std::string& value) {
+    return enabled && relation == "==" && armat::ReadDecimal(value) != 0;
+}
+
+CUIControl::~CUIControl() {
+    delete window_;
+}
+
+void CUIControl::AdoptWindow(QWidget* w, CUIPage& page, const char* textProperty) {
+    window_ = w;
+    textProperty_ = textProperty;
+    w->setParent(&page);
+    w->setFont(PageFont());
+    w->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    NameWindow(w, *this);
+    w->show();
+}
+
+QString CUIControl::ReadWindowText() const {
+    return window_ ? window_->property(textProperty_).toString() : QString();
+}
+
+bool CUIControl::SetWindowText(const QString& text) {
+    if (!window_ || ReadWindowText() == text) return false;
+    window_->setProperty(textProperty_, text);
+    return true;
+}
+
+std::string CUIControl::WindowText() const {
+    return ToStd(ReadWindowText());
+}
+
+bool CUIControl::WindowEnabled() const {
+    return window_ && !window_->testAttribute(Qt::WA_Disabled);
+}
+
+armat::Variant CUIControl::GetValue() {
+    if (!window_) return {};
+    return armat::Variant::Str(ReadWindowText().toStdU16String());
+}
+
+void CUIControl::SetValue(const armat::Variant& v) {
+    SetWindowText(VariantText(v));
+}
+
+QString CUIControl::SetTextSource(const std::string& action) const {
+    const std::string source = action.substr(action.find(' ') + 1);
+    if (editor)
+        if (CUIElement* named = editor->FindControl(source)) return ToQString(named->WindowText());
+    return ToQString(source);
+}
+
+int CUIControl::ApplyAction(const std::string& action) {
+    if (!window_) return 0;
+    const bool disabled = window_->testAttribute(Qt::WA_Disabled);
+    if (action == "enable") {
+        window_->setEnabled(true);
+        return disabled;
+    }
+    if (action == "disable") {
+        window_->setEnabled(false);
+        return !disabled;
+    }
+    if (action == "show") {
+        const bool hidden = window_->isHidden();
+        window_->setAttribute(Qt::WA_ShowWithoutActivating);
+        window_->show();
+        return hidden;
+    }
+    if (action == "hide") {
+        const bool hidden = window_->isHidden();
+        window_->hide();
+        return !hidden;
+    }
+    if (action.rfind("setText ", 0) == 0) return SetWindowText(SetTextSource(action));
+    return 0;
+}
+
+}  // namespace quillon::editor

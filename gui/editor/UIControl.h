@@ -1,0 +1,66 @@
+// The base of the Qt controls: the CUIElement that the engine sees, joined to the control's own
+// window on its page. Holds the common actions and the text value of a window.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <pugixml.hpp>
+
+#include "gui/editor/constraints/UIElement.h"
+
+namespace quillon::editor {
+
+class CUIEditor;
+class CUIPage;
+
+class CUIControl : public CUIElement {
+public:
+    ~CUIControl() override;
+
+    // Reads the kind's own attributes of element and creates the window(s) on page.
+    virtual void Create(const pugi::xml_node& element, CUIPage& page) = 0;
+
+    int ApplyAction(const std::string& action) override;
+    armat::Variant GetValue() override;
+    void SetValue(const armat::Variant& v) override;
+    std::string WindowText() const override;
+
+    // The window that actions and the dump see; null for controls without one.
+    QWidget* Window() const { return window_; }
+    // The entries the control offers now, for the form dump; none for single-value controls.
+    virtual QStringList Items() const { return {}; }
+
+    CUIEditor* editor = nullptr;
+
+protected:
+    CUIControl() = default;
+
+    // Places w on page in the element's rectangle with the page font and names it.
+    void AdoptWindow(QWidget* w, CUIPage& page, const char* textProperty);
+    // Sets the window text; true when it changed. Edits handle the change as a user change.
+    virtual bool SetWindowText(const QString& text);
+    QString ReadWindowText() const;
+    bool WindowEnabled() const;
+    // "setText SOURCE": the window text of the control named SOURCE, else SOURCE itself.
+    QString SetTextSource(const std::string& action) const;
+
+    QPointer<QWidget> window_;
+
+private:
+    const char* textProperty_ = "text";
+};
+
+// Object and accessible names for a window of control (its name, or its class when unnamed).
+void NameWindow(QWidget* w, const CUIElement& control, const QString& role = {});
+
+// The label/button condition: enabled, relation "==" and a non-zero integer value.
+bool EnabledEqualsNonZero(bool enabled, const std::string& relation, const std::string& value);
+
+QString ToQString(const std::string& s);
+std::string ToStd(const QString& s);
+// The variant's text ("" for values without one).
+QString VariantText(const armat::Variant& v);
+
+}  // namespace quillon::editor

@@ -1,0 +1,160 @@
+#include "gui/editor/UISpin.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "armat/VariantConvert.h"
+#include "gui/editor/PageFont.h"
+#include "gui/editor/UIEditor.h"
+#include "gui/editor/UIPage.h"
+#include "gui/editor/WriteBack.h"
+
+namespace quillon::editor {
+
+namespace {
+
+constexpr int kArrowWidth = 16;
+
+QToolButton* ArrowButton(Qt::ArrowType arrow, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setArrowType(arrow);
+    b->setAutoRepeat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return b;
+}
+
+}  // namespace
+
+QString FormatSpinNumber(double v) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%f", v);
+    QString s = QString::fromLatin1(buffer);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    return s;
+}
+
+QString StripSpinSeparators(const QString& text) {
+    QString s = text;
+    for (const QChar c : {QChar(u','), QChar(u'.'), QChar(u' '), QChar(char16_t(160))}) {
+        const qsizetype first = s.indexOf(c);
+        if (first > 0) s.remove(c);
+    }
+    return s;
+}
+
+void CUISpinEdit::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+        spin_.Step(e->key() == Qt::Key_Up ? 1 : -1);
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+CUISpin::~CUISpin() {
+    delete edit_;
+}
+
+void CUISpin::Create(const pugi::xml_node& element, CUIPage& page) {
+    minimum = static_cast<double>(
+        armat::ReadDecimal(std::string_view(element.attribute("SpinMin").value())));
+    maximum = static_cast<double>(
+        armat::ReadDecimal(std::string_view(element.attribute("SpinMax").value())));
+    step = std::strtod(element.attribute("SpinStep").value(), nullptr);
+
+    edit_ = new CUISpinEdit(*this);
+    edit_->setParent(&page);
+    edit_->setFont(PageFont());
+    edit_->setText(ToQString(text));
+    edit_->setFocusPolicy(Qt::StrongFocus);
+    const int width = rect.right - rect.left;
+    const int arrows = std::min(kArrowWidth, width);
+    edit_->setGeometry(rect.left, rect.top, width - arrows, rect.bottom - rect.top);
+    NameWindow(edit_, *this, QStringLiteral("edit"));
+    edit_->show();
+    QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { OnEditChange(); });
+
+    auto* updown = new QWidget;
+    auto* layout = new QVBoxLayout(updown);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QToolButton* up = ArrowButton(Qt::UpArrow, updown);
+    QToolButton* down = ArrowButton(Qt::DownArrow, updown);
+    layout->addWidget(up);
+    layout->addWidget(down);
+    AdoptWindow(updown, page, "text");
+    updown->setGeometry(rect.right - arrows, rect.top, arrows, rect.bottom - rect.top);
+    NameWindow(up, *this, QStringLiteral("up"));
+    NameWindow(down, *this, QStringLiteral("down"));
+    QObject::connect(up, &QToolButton::clicked, updown, [this] { Step(1); });
+    QObject::connect(down, &QToolButton::clicked, updown, [this] { Step(-1); });
+}
+
+armat::Variant CUISpin::GetValue() {
+    if (!edit_) return {};
+    return armat::Variant::Str(StripSpinSeparators(edit_->text()).toStdU16String());
+}
+
+std::string CUISpin::WindowText() const {
+    return edit_ ? ToStd(edit_->text()) : std::string();
+}
+
+bool CUISpin::SetWindowText(const QString& text) {
+    if (!edit_ || edit_->text() == text) return false;
+    edit_->setText(text);
+    edit_->end(false);
+    OnEditChange();
+    return true;
+}
+
+void CUISpin::SetValue(const armat::Variant& v) {
+    SetWindowText(VariantText(v));
+    value = GetValue();
+}
+
+void CUISpin::Step(int delta) {
+    if (!edit_) return;
+    QString shown = edit_->text();
+    shown.remove(QLatin1Char(',')).remove(QLatin1Char(' ')).remove(QChar(char16_t(160)));
+    double v = std::strtod(shown.toLatin1().constData(), nullptr);
+    v = std::clamp(v + step * delta, std::min(minimum, maximum), std::max(minimum, maximum));
+    // The stepped value is the one that stays: no second update by the arrows' own position.
+    SetWindowText(FormatSpinNumber(v));
+    value = GetValue();
+}
+
+void CUISpin::OnEditChange() {
+    if (!editor) return;
+    if (StoreUserChange(*this, WriteBackRule::Spin) != WriteBackOutcome::Changed) return;
+    editor->SetModified(true);
+    editor->RunActionsFor(*this);
+}
+
+bool CUISpin::EvaluateCondition(const std::string& relation, const std::string& v) {
+    if (!edit_ || edit_->testAttribute(Qt::WA_Disabled)) return false;
+    const std::string cached = ToStd(VariantText(value));
+    if (relation == "==") return cached == v;
+    if (relation == "!=") return cached != v;
+    const std::int64_t a = armat::ReadDecimal(std::string_view(cached));
+    const std::int64_t b = armat::ReadDecimal(std::string_view(v));
+    if (relation == "<") return a < b;
+    if (relation == "<=") return a <= b;
+    if (relation == ">") return a > b;
+    if (relation == ">=") return a >= b;
+    return false;
+}
+
+int CUISpin::ApplyAction(const std::string& action) {
+    // Enabling acts on the edit too; showing and hiding on the arrows only.
+    if (edit_ && (action == "enable" || action == "disable")) edit_->setEnabled(action == "enable");
+    return CUIControl::ApplyAction(action);
+}
+
+}  // namespace quillon::editor

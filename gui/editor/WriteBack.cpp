@@ -1,0 +1,69 @@
+#include "gui/editor/WriteBack.h"
+
+#include "armat/Text.h"
+#include "armat/VariantConvert.h"
+#include "gui/editor/UIControl.h"
+#include "gui/editor/UIEditor.h"
+
+namespace quillon::editor {
+
+using namespace armat;
+
+bool ValuesDiffer(const Variant& oldValue, const Variant& newValue) {
+    Variant old;
+    switch (newValue.vt) {
+        case VT_I1:
+        case VT_I2:
+        case VT_UI2:
+        case VT_BOOL:
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_BSTR:
+            break;
+        default:
+            return false;
+    }
+    if (FAILED(ChangeType(old, oldValue, newValue.vt))) return true;
+    switch (newValue.vt) {
+        case VT_I1:
+            return old.cVal != newValue.cVal;
+        case VT_I2:
+        case VT_UI2:
+        case VT_BOOL:
+            return old.uiVal != newValue.uiVal;
+        case VT_BSTR:
+            return old.bstrVal != newValue.bstrVal;
+        default:
+            return old.ulVal != newValue.ulVal;
+    }
+}
+
+WriteBackOutcome StoreUserChange(CUIControl& control, WriteBackRule rule) {
+    Variant v = control.GetValue();
+    control.value = v;
+    const bool textOnly = rule == WriteBackRule::Edit || rule == WriteBackRule::Spin;
+    if (v.vt == VT_EMPTY || control.linkKey.empty()) return WriteBackOutcome::NothingToWrite;
+    if (textOnly && VariantText(v).isEmpty()) return WriteBackOutcome::NothingToWrite;
+
+    IArmature* component = control.editor ? control.editor->Component() : nullptr;
+    if (!component) return WriteBackOutcome::Failed;
+    const Bstr key(control.linkKey);
+    std::uint16_t type = VT_EMPTY;
+    if (FAILED(component->GetFieldType(key, &type))) return WriteBackOutcome::Failed;
+    if (textOnly) type &= static_cast<std::uint16_t>(~VT_BYREF);
+    if (FAILED(ChangeType(v, v, type))) return WriteBackOutcome::Failed;
+
+    Variant old;
+    if (FAILED(component->get_FieldValue(key, 0, &old))) return WriteBackOutcome::Failed;
+    const bool differ = ValuesDiffer(old, v);
+    if (!differ && rule != WriteBackRule::Spin) return WriteBackOutcome::Equal;
+    if (FAILED(component->put_FieldValue(key, 0, v))) return WriteBackOutcome::Failed;
+    if (!differ) return WriteBackOutcome::Equal;
+    const bool validate = rule == WriteBackRule::Validating || rule == WriteBackRule::Spin;
+    if (validate && FAILED(component->Validate(key))) return WriteBackOutcome::Failed;
+    return WriteBackOutcome::Changed;
+}
+
+}  // namespace quillon::editor
