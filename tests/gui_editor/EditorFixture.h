@@ -35,7 +35,7 @@ inline std::filesystem::path EditorData(const std::string& name) {
 }
 
 class EditorFixture : public ::testing::Test {
-protected:
+public:
     // Attaches the model and builds an editor over a host window; hostSequence runs the host's
     // refresh / evaluate / refresh.
     editor::CUIEditor& Build(const std::filesystem::path& model, const std::string& version,
