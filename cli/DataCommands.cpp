@@ -14,6 +14,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliWorkspace.h"
 #include "core/platform/PathNames.h"
+#include "core/tickets/FieldText.h"
 #include "core/tickets/ModelDescription.h"
 #include "core/workspace/WorkspaceTexts.h"
 
@@ -184,7 +185,8 @@ struct TicketAddOptions {
     bool attach = false;
 };
 
-// FIELD=VALUE or FIELD[index]=VALUE, written as text through FieldValue.
+// FIELD=VALUE or FIELD[index]=VALUE: the value is checked against the field before it is
+// written, so nothing but what was typed is stored.
 bool SetField(armat::IArmature* component, const std::string& assignment) {
     const auto eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0)
@@ -202,12 +204,9 @@ bool SetField(armat::IArmature* component, const std::string& assignment) {
         index = static_cast<std::uint16_t>(std::stoul(digits));
         field.resize(open);
     }
-    // An unknown name leaves the kind untouched, and a write to it would do nothing.
-    std::uint16_t kind = 0xFFFF;
-    component->GetFieldType(armat::Bstr(field), &kind);
-    if (kind == 0xFFFF) return Refuse("The model has no field named \"" + field + "\".");
-    const armat::HRESULT hr = component->put_FieldValue(
-        armat::Bstr(field), index, armat::Variant::Str(armat::Utf8ToUtf16(value)));
+    const FieldTextCheck check = CheckFieldText(component, field, index, value);
+    if (!check.Ok()) return Refuse(check.message);
+    const armat::HRESULT hr = component->put_FieldValue(armat::Bstr(field), index, check.value);
     if (armat::FAILED(hr)) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "armat/LegacyText.h"
 #include "armat/Text.h"
 #include "core/platform/AtomicFileWriter.h"
 #include "core/platform/FileRead.h"
@@ -58,9 +59,10 @@ public:
             return armat::Utf16ToUtf8(text);
         }
         if (!Need(*length, "the characters of a string")) return std::nullopt;
-        std::string text(reinterpret_cast<const char*>(bytes_.data() + pos_), *length);
+        const std::string_view text(reinterpret_cast<const char*>(bytes_.data() + pos_), *length);
         pos_ += *length;
-        return text;
+        // Lists written on the old platform hold single-byte text.
+        return armat::Utf8OrWindows1252(text);
     }
 
 private:

@@ -1,8 +1,5 @@
 #include "core/tickets/JobTicket.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace quillon {
 
 namespace {
@@ -30,21 +27,6 @@ void CJobTicket::ApplyHeaderLine(int index, std::string_view line) {
     std::string* fields[4] = {&name, &description, &model, &version};
     // The key ends with the line's first "=", so the value is everything after it.
     *fields[index] = std::string(line.substr(kKeys[index].size()));
-}
-
-void CJobTicket::ReadHeader(std::istream& in, const std::filesystem::path& file,
-                            const MessageSink& sink) {
-    for (int i = 0; i < 4; ++i) {
-        std::string line;
-        if (!std::getline(in, line)) {
-            if (in.bad())
-                Report(sink, MessageIcon::Error,
-                       "Cannot read the job ticket " + file.string() + ": " +
-                           std::strerror(errno ? errno : EIO) + ".");
-            return;  // a file that ends early leaves the remaining fields as they were
-        }
-        ApplyHeaderLine(i, line);
-    }
 }
 
 void CJobTicket::ReadHeader(std::string_view text) {

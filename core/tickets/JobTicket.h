@@ -2,12 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <istream>
 #include <string>
 #include <string_view>
-
-#include "core/platform/MessageSink.h"
 
 namespace quillon {
 
@@ -26,9 +22,7 @@ struct CJobTicket {
 
     // SerializeHeader, reading: exactly four lines; line i is examined only for its own key and
     // sets its field to the text after the line's first "=". A missing line or key leaves the
-    // field as it was. A read error is reported once (naming file) and the fields read so far
-    // are kept.
-    void ReadHeader(std::istream& in, const std::filesystem::path& file, const MessageSink& sink);
+    // field as it was.
     void ReadHeader(std::string_view text);
 
 private:

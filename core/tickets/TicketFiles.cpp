@@ -9,10 +9,11 @@
 #include <iterator>
 #include <system_error>
 
+#include "armat/LegacyText.h"
 #include "armat/Text.h"
 #include "core/platform/AtomicFileWriter.h"
+#include "core/platform/FileRead.h"
 #include "core/platform/PathNames.h"
-#include "core/platform/RegularFile.h"
 
 namespace quillon {
 
@@ -22,6 +23,11 @@ namespace {
 
 constexpr char kForbiddenTicketChars[] = "\\/:*?\"<>|";
 constexpr std::size_t kMaxFileNameBytes = 255;
+
+// The text of a ticket file: one written on the old platform holds single-byte text.
+std::string TicketText(const std::string& bytes) {
+    return armat::Utf8OrWindows1252(bytes);
+}
 
 std::string HexCode(armat::HRESULT hr) {
     char code[16];
@@ -57,6 +63,14 @@ bool SaveTicket(CJobTicket& ticket, ModelBinding& binding, const Folders& folder
         return false;
     }
     const fs::path file = ticketFolder / (ticket.name + kTicketExtension);
+    // A ticket file that cannot be read may hold values the record never had.
+    if (const FileRead earlier = ReadWholeFile(file); earlier.state == FileReadState::Unreadable) {
+        Report(sink, MessageIcon::Error,
+               "The job ticket was not saved. " +
+                   CannotReadMessage("The job ticket", file, earlier.reason) +
+                   " It was left as it is.");
+        return false;
+    }
 
     AtomicFileWriter writer(file);
     if (writer.Open() && writer.Write(ticket.HeaderText())) {
@@ -91,17 +105,13 @@ bool LoadTicket(const std::string& name, CJobTicket& ticket, ModelBinding& bindi
         return false;
     }
     const fs::path file = ticketFolder / (name + kTicketExtension);
-    if (IsPresentButNotAFile(file)) {
-        Report(sink, MessageIcon::Error, NotAFileMessage("The job ticket", file));
+    const FileRead read = ReadWholeFile(file);
+    if (read.state == FileReadState::Missing) return false;
+    if (read.state == FileReadState::Unreadable) {
+        Report(sink, MessageIcon::Error, CannotReadMessage("The job ticket", file, read.reason));
         return false;
     }
-    {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return false;
-        ticket.ReadHeader(in, file, sink);
-        // ReadHeader has told of a read error; the values are not read after it.
-        if (in.bad()) return false;
-    }
+    ticket.ReadHeader(TicketText(read.bytes));
     if (armat::IArmature* component = binding.Component()) {
         const armat::HRESULT hr = component->LoadFromTXTFile(armat::Bstr(file.string()));
         if (armat::FAILED(hr))
@@ -117,11 +127,14 @@ bool LoadTicket(const std::string& name, CJobTicket& ticket, ModelBinding& bindi
 
 bool ReadTicketHeader(const fs::path& file, CJobTicket& ticket, std::uint8_t* recordBuffer,
                       const MessageSink& sink) {
-    if (IsPresentButNotAFile(file)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    const FileRead read = ReadWholeFile(file);
+    if (read.state == FileReadState::Missing) return false;
+    if (read.state == FileReadState::Unreadable) {
+        Report(sink, MessageIcon::Error, CannotReadMessage("The job ticket", file, read.reason));
+        return false;
+    }
     ticket.data = recordBuffer;
-    ticket.ReadHeader(in, file, sink);
+    ticket.ReadHeader(TicketText(read.bytes));
     return true;
 }
 

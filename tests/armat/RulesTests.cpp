@@ -19,6 +19,8 @@ const char* const kShorts =
     "<Field name='Staple' xsi:type='ShortField' length='2' defaultValue='1'/>"
     "<Field name='Tray' xsi:type='LongField' length='4'/>"
     "<Field name='Word' xsi:type='WordField' length='2'/>"
+    "<Field name='DWord' xsi:type='DWordField' length='4'/>"
+    "<Field name='Byte' xsi:type='ByteField' length='1'/>"
     "<Field name='Text' xsi:type='StringField' length='8'/>"
     "<Field name='Uni' xsi:type='UnicodeStringField' length='4'/>";
 
@@ -91,19 +93,52 @@ TEST(Rules, TheRuleValueIsTheLeftOperand) {
     }
 }
 
-TEST(Rules, UnsignedAndTextComparisons) {
+// The field is read as FieldValue reads it (a WordField of 65535 as -1, a DWordField with its top
+// bit set as a negative number, a ByteField as 0 to 255) and converted to the field's kind; a
+// value that does not convert is not evaluated, so no relation holds for it.
+TEST(Rules, ConditionsReadTheFieldAsFieldValueAndConvertToItsKind) {
+    const struct {
+        const char* field;
+        Variant stored;
+        const char* rel;
+        const char* value;
+        bool holds;
+    } cases[] = {
+        {"Word", Variant::I2(-1), "==", "65535", false},
+        {"Word", Variant::I2(-1), "==", "-1", false},
+        {"Word", Variant::I2(-1), "!=", "0", false},
+        {"Word", Variant::I2(100), "==", "100", true},
+        {"Word", Variant::I2(32767), "&gt;", "40000", true},
+        {"Word", Variant::I2(100), "==", "-1", false},
+        {"DWord", Variant::I4(INT32_MIN), "==", "2147483648", false},
+        {"DWord", Variant::I4(INT32_MIN), "!=", "1", false},
+        {"DWord", Variant::I4(7), "&gt;=", "7", true},
+        {"DWord", Variant::I4(2147483647), "&gt;", "4000000000", true},
+        {"Byte", Variant::UI1(255), "==", "255", false},
+        {"Byte", Variant::UI1(255), "==", "-1", false},
+        {"Byte", Variant::UI1(100), "==", "100", true},
+        {"Byte", Variant::UI1(127), "&lt;", "-1", true},
+    };
+    for (const auto& c : cases) {
+        RulesHarness h(std::string("<Condition name='") + c.field + "' rel='" + c.rel +
+                       "' Value='" + c.value + "'><Action name='A' action='1'/></Condition>");
+        h.Put(c.field, 0, c.stored);
+        h.Validate(c.field);
+        EXPECT_EQ(h.Value("A"), c.holds ? 1 : 0) << c.field << " " << c.rel << " " << c.value;
+        EXPECT_EQ(h.events.size(), 1u);
+    }
+}
+
+TEST(Rules, TextComparisons) {
     RulesHarness h(
-        "<Condition name='Word' rel='==' Value='65535'><Action name='A' action='1'/></Condition>"
-        "<Condition name='Word' rel='&gt;' Value='1'><Action name='B' action='1'/></Condition>"
         "<Condition name='Text' rel='==' Value='abc'><Action name='C' action='1'/></Condition>"
+        "<Condition name='Text' rel='&gt;' Value='abd'><Action name='B' action='1'/></Condition>"
         "<Condition name='Uni' rel='==' Value='zzz'><Action name='Duplex' action='1'/>"
         "</Condition>");
-    h.Put("Word", 0, Variant::I2(-1));
     h.PutText("Text", 0, "abc");
-    h.Validate("Word");
-    EXPECT_EQ(h.Value("A"), 1);
-    EXPECT_EQ(h.Value("B"), 0) << "1 > 65535 does not hold";
+    h.Validate("Text");
     EXPECT_EQ(h.Value("C"), 1);
+    EXPECT_EQ(h.Value("B"), 1) << "abd > abc";
     EXPECT_EQ(h.Value("Duplex"), 1) << "conditions on a UnicodeStringField always hold";
 }
 

@@ -149,10 +149,18 @@ TEST_F(Cli, TraceTextsGoToStderrOnlyWhenAsked) {
     EXPECT_EQ(quiet.err, "");
     const RunResult traced = Run({"fields", model, "--version", "3.0"}, "ARMAT_TRACE=1");
     EXPECT_EQ(traced.out, quiet.out);
-    EXPECT_NE(traced.err.find("[Armature] - CArmature -\n "), std::string::npos) << traced.err;
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (auto at = traced.err.find(text); at != std::string::npos;
+             at = traced.err.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    // One object: one construction and one destruction text.
+    EXPECT_EQ(count("[Armature] - CArmature -\n "), 1u) << traced.err;
+    EXPECT_EQ(count("[Armature] - ~CArmature -\n"), 1u) << traced.err;
     EXPECT_NE(traced.err.find("[Armature] -  AttachItems -\n "), std::string::npos);
     EXPECT_NE(traced.err.find("[Armature] - getSize = 2\n "), std::string::npos);
-    EXPECT_NE(traced.err.find("[Armature] - ~CArmature -\n"), std::string::npos);
     EXPECT_EQ(Run({"fields", model, "--version", "3.0"}, "ARMAT_TRACE=0").err, "");
 }
 

@@ -213,8 +213,15 @@ TEST_F(CliData, QueueAddRefusesAModelItCouldNeverShow) {
     WriteBytes(install / "Models" / "No range.xml",
                "<JTDescription><Miscellaneous><Model>No range</Model></Miscellaneous>"
                "</JTDescription>");
-    const std::vector<std::string> base = {"--install-dir", install.path().string(), "queue",
-                                           "add", "X", "--type", "folder", "--folder", "/tmp",
+    const std::vector<std::string> base = {"--install-dir",
+                                           install.path().string(),
+                                           "queue",
+                                           "add",
+                                           "X",
+                                           "--type",
+                                           "folder",
+                                           "--folder",
+                                           "/tmp",
                                            "--model"};
     auto add = [&](const std::string& model) {
         std::vector<std::string> args = base;
@@ -223,9 +230,10 @@ TEST_F(CliData, QueueAddRefusesAModelItCouldNeverShow) {
     };
     CliRun r = add("Declared");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "The model \"Declared\" is declared by a description file of another "
-                     "name; a queue's model is read only from " +
-                         (install / "Models" / "Declared.xml").string() + ".\n");
+    EXPECT_EQ(r.err,
+              "The model \"Declared\" is declared by a description file of another "
+              "name; a queue's model is read only from " +
+                  (install / "Models" / "Declared.xml").string() + ".\n");
     r = add("No range");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "The model description " + (install / "Models" / "No range.xml").string() +
@@ -236,11 +244,11 @@ TEST_F(CliData, QueueAddRefusesAModelItCouldNeverShow) {
 TEST_F(CliData, CutNamesAndDescriptionsAreReportedAndFoldersStoredAbsolute) {
     const fs::path cwd = scratch_ / "here";
     fs::create_directories(cwd);
-    ASSERT_EQ(Cli({"queue", "add", "P", "--type", "folder", "--folder", "out", "--model",
-                   "Nimbar 9"},
-                  cwd.string())
-                  .status,
-              0);
+    ASSERT_EQ(
+        Cli({"queue", "add", "P", "--type", "folder", "--folder", "out", "--model", "Nimbar 9"},
+            cwd.string())
+            .status,
+        0);
     EXPECT_NE(Cli({"queues"}).out.find("\t" + (cwd / "out").string() + "\t"), std::string::npos);
 
     const std::string name(300, 'n');
@@ -248,9 +256,8 @@ TEST_F(CliData, CutNamesAndDescriptionsAreReportedAndFoldersStoredAbsolute) {
         Cli({"ticket", "add", "P", name, "--description", std::string(300, 'd'), "--attach"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string used(251, 'n');
-    EXPECT_EQ(r.err,
-              "The name was cut to fit a file name: the job ticket is saved as \"" + used +
-                  "\".\nThe description was cut to its first 255 characters.\n");
+    EXPECT_EQ(r.err, "The name was cut to fit a file name: the job ticket is saved as \"" + used +
+                         "\".\nThe description was cut to its first 255 characters.\n");
     EXPECT_EQ(Cli({"tickets", "P"}).out, used + "\t" + std::string(255, 'd') + "\n");
     EXPECT_NE(Cli({"queues"}).out.find("\t" + used + "\t"), std::string::npos);
 }
@@ -259,8 +266,7 @@ TEST_F(CliData, EightConcurrentQueueAddsKeepEightQueues) {
     std::vector<FILE*> runs;
     for (int i = 0; i < 8; ++i) {
         const std::string cmd = Quote(QUILLON_BIN_DIR "/quillon-cli") + " --user-dir " +
-                                Quote(user_.path().string()) + " queue add Q" +
-                                std::to_string(i) +
+                                Quote(user_.path().string()) + " queue add Q" + std::to_string(i) +
                                 " --type folder --folder /tmp --model 'Nimbar 9' 2>&1";
         runs.push_back(::popen(cmd.c_str(), "r"));
     }
@@ -288,6 +294,39 @@ TEST_F(CliData, AnUnreadableQueueListIsNeverReplaced) {
         EXPECT_NE(r.err.find("Ferrule.que"), std::string::npos) << r.err;
     }
     EXPECT_TRUE(fs::is_directory(user_ / "Queues" / "Ferrule.que"));
+}
+
+TEST_F(CliData, SetRefusesWhatTheFieldCannotHoldAndSavesNothing) {
+    ASSERT_EQ(
+        Cli({"queue", "add", "P", "--type", "folder", "--folder", "/tmp", "--model", "Nimbar 9"})
+            .status,
+        0);
+    const struct {
+        std::string set;
+        std::string field;
+    } cases[] = {
+        {"JTCopies=abc", "JTCopies"},
+        {"JTCopies=70000", "JTCopies"},
+        {"JTCopies=2.5", "JTCopies"},
+        {"JTCopies=true", "JTCopies"},
+        {"MediaTray.Size[4]=A3", "MediaTray.Size"},
+        {"JTPaperSize=" + std::string(17, 'x'), "JTPaperSize"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r =
+            Cli({"ticket", "add", "P", "T", "--set", "JTUserName=ann", "--set", c.set});
+        EXPECT_EQ(r.status, 1) << c.set;
+        EXPECT_TRUE(r.err.starts_with("Field \"" + c.field + "\"")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(user_ / "JobTickets" / "Nimbar 9" / "T.jt2")) << c.set;
+    }
+    ASSERT_EQ(
+        Cli({"ticket", "add", "P", "T", "--set", "JTCopies=300", "--set", "MediaTray.Size[3]=A3"})
+            .status,
+        0);
+    const std::string text = Cli({"ticket", "show", "P", "T"}).out;
+    EXPECT_NE(text.find("\nJTCopies=300\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nMediaTray.Size[3]=A3\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "DataTestSupport.h"
@@ -53,21 +51,12 @@ TEST(JobTicket, HeaderReadingQuirks) {
          "M", "V"},
     };
     for (const Case& c : cases) {
-        for (bool fromStream : {false, true}) {
-            CJobTicket t{"old", "olddesc", "oldmodel", "oldver", 1000, nullptr};
-            if (fromStream) {
-                std::istringstream in(c.text);
-                RecordingSink rec;
-                t.ReadHeader(in, "t.jt2", rec.sink());
-                EXPECT_TRUE(rec.messages.empty()) << c.what;
-            } else {
-                t.ReadHeader(c.text);
-            }
-            EXPECT_EQ(t.name, c.name) << c.what;
-            EXPECT_EQ(t.description, c.description) << c.what;
-            EXPECT_EQ(t.model, c.model) << c.what;
-            EXPECT_EQ(t.version, c.version) << c.what;
-        }
+        CJobTicket t{"old", "olddesc", "oldmodel", "oldver", 1000, nullptr};
+        t.ReadHeader(c.text);
+        EXPECT_EQ(t.name, c.name) << c.what;
+        EXPECT_EQ(t.description, c.description) << c.what;
+        EXPECT_EQ(t.model, c.model) << c.what;
+        EXPECT_EQ(t.version, c.version) << c.what;
     }
 }
 

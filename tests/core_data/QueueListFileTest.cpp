@@ -149,6 +149,21 @@ TEST(QueueListFile, DamagedContentIsReported) {
     }
 }
 
+// A list written on the old platform holds single-byte names; ours are UTF-8 and stay so.
+TEST(QueueListFile, SingleByteNamesAreReadAsWindows1252) {
+    CPrintQueue old = WorkedExample();
+    old.name = "Caf\xE9";
+    old.description = "\x93quoted\x94 \x80";
+    CPrintQueue ours = WorkedExample();
+    ours.name = "Caf\xC3\xA9";
+    const auto r = Read(WriteQueueList({old, ours}));
+    ASSERT_TRUE(r.damage.empty()) << r.damage;
+    ASSERT_EQ(r.queues.size(), 2u);
+    EXPECT_EQ(r.queues[0].name, "Caf\xC3\xA9");
+    EXPECT_EQ(r.queues[0].description, "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC");
+    EXPECT_EQ(r.queues[1].name, "Caf\xC3\xA9");
+}
+
 TEST(QueueListFile, LoadOfMissingFileIsEmptyAndSilent) {
     TempDir dir;
     RecordingSink rec;

@@ -27,14 +27,14 @@ CPrintQueue Queue(const std::string& name) {
     return q;
 }
 
-// One read-modify-write as a command does it: lock, load, append, save.
+// One read-modify-write as a command does it.
 bool AddUnderLock(const fs::path& file, const std::string& name) {
-    QueueListLock lock(file);
-    if (!lock.Held()) return false;
-    QueueListLoad list = LoadQueueList(file, {});
-    if (list.ReadOnly()) return false;
-    list.queues.push_back(Queue(name));
-    return SaveQueueList(file, list.queues, {});
+    return UpdateQueueList(file,
+                           [&](std::vector<CPrintQueue>& queues) {
+                               queues.push_back(Queue(name));
+                               return true;
+                           },
+                           {});
 }
 
 TEST(QueueListLock, EightConcurrentWritersKeepEightQueues) {
@@ -105,6 +105,60 @@ TEST(QueueListStamp, TellsAChangeByAnotherProgramFromOurOwnSave) {
     WriteBytes(file, WriteQueueList({Queue("B")}));
     const ScopedReadFault fault(file, EIO);
     EXPECT_TRUE(QueueListChangedSince(file, stamp));
+}
+
+TEST(QueueListLock, UpdateSavesNothingWhenTheChangeOrTheReadFails) {
+    TempDir dir;
+    const fs::path file = dir / "Ferrule.que";
+    const std::string original = WriteQueueList({Queue("A")});
+    WriteBytes(file, original);
+    RecordingSink rec;
+    EXPECT_FALSE(UpdateQueueList(
+        file,
+        [](std::vector<CPrintQueue>& queues) {
+            queues.clear();
+            return false;
+        },
+        rec.sink()));
+    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_TRUE(rec.messages.empty());
+    {
+        const ScopedReadFault fault(file, EIO);
+        bool called = false;
+        EXPECT_FALSE(UpdateQueueList(
+            file, [&](std::vector<CPrintQueue>&) { return called = true; }, rec.sink()));
+        EXPECT_FALSE(called);
+        EXPECT_EQ(rec.messages.size(), 1u);
+    }
+    EXPECT_EQ(ReadBytes(file), original);
+}
+
+// The window keeps the list without the lock and asks before replacing another program's save.
+TEST(QueueListLock, HeldListAsksBeforeReplacingAChangedFile) {
+    TempDir dir;
+    const fs::path file = dir / "Ferrule.que";
+    WriteBytes(file, WriteQueueList({Queue("A")}));
+    QueueListLoad held = LoadQueueList(file, {});
+    held.queues.push_back(Queue("mine"));
+    int asked = 0;
+    const auto no = [&] { return ++asked, false; };
+    const auto yes = [&] { return ++asked, true; };
+
+    // Unchanged on disk: saved without a question, and the stamp follows our save.
+    EXPECT_EQ(SaveHeldQueueList(file, held.queues, held.stamp, no, {}), HeldSaveResult::Saved);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(SaveHeldQueueList(file, held.queues, held.stamp, no, {}), HeldSaveResult::Saved);
+    EXPECT_EQ(asked, 0);
+
+    ASSERT_TRUE(AddUnderLock(file, "theirs"));
+    const std::string theirs = ReadBytes(file);
+    EXPECT_EQ(SaveHeldQueueList(file, held.queues, held.stamp, no, {}), HeldSaveResult::Declined);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadBytes(file), theirs);
+    EXPECT_EQ(SaveHeldQueueList(file, held.queues, held.stamp, yes, {}), HeldSaveResult::Saved);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ReadBytes(file), WriteQueueList(held.queues));
+    EXPECT_FALSE(QueueListChangedSince(file, held.stamp));
 }
 
 // Tests run as root, where mode 000 still reads: the read error is injected.

@@ -6,6 +6,7 @@
 #include "DataTestSupport.h"
 #include "armat/Text.h"
 #include "core/platform/AtomicFileWriter.h"
+#include "core/platform/FileRead.h"
 #include "core/tickets/ModelBinding.h"
 #include "core/tickets/TicketFiles.h"
 
@@ -167,6 +168,57 @@ TEST_F(TicketFiles, FailedSaveKeepsTheEarlierTicketWhole) {
         EXPECT_NE(rec.messages[0].second.find("Keep.jt2"), std::string::npos);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(ticketFolder_), fs::directory_iterator()), 1);
+}
+
+// Tests run as root, where mode 000 still reads: the read error is injected.
+TEST_F(TicketFiles, UnreadableTicketIsSaidAndNeverSavedOver) {
+    Attach();
+    ticket_.name = "Kept";
+    Set("JTCopies", "7");
+    ASSERT_TRUE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec_.sink()));
+    const std::string earlier = FileText();
+    const fs::path file = ticketFolder_ / "Kept.jt2";
+    const ScopedReadFault fault(file, EACCES);
+
+    RecordingSink load;
+    CJobTicket other{"other", "", "", "", 0, nullptr};
+    EXPECT_FALSE(LoadTicket("Kept", other, binding_, ticketFolder_, {}, load.sink()));
+    EXPECT_EQ(other.name, "other");
+    ASSERT_EQ(load.messages.size(), 1u);
+    EXPECT_EQ(load.messages[0].second,
+              "The job ticket " + file.string() + " cannot be read: Permission denied.");
+    // Listing says so too, and lists nothing for the file.
+    RecordingSink list;
+    EXPECT_TRUE(ListTicketRows(ticketFolder_, ticket_.model, ticket_.version, list.sink()).empty());
+    EXPECT_EQ(list.messages.size(), 1u);
+
+    RecordingSink save;
+    Set("JTCopies", "1");
+    EXPECT_FALSE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, save.sink()));
+    ASSERT_EQ(save.messages.size(), 1u);
+    EXPECT_NE(save.messages[0].second.find("not saved"), std::string::npos);
+    EXPECT_NE(save.messages[0].second.find("Permission denied"), std::string::npos);
+    EXPECT_EQ(FileText(), earlier);
+}
+
+// A ticket written on the old platform: single-byte text in the header and in the values.
+TEST_F(TicketFiles, SingleByteTicketKeepsItsAccentedTexts) {
+    Attach();
+    ticketFolder_ = folders_.ticketRoot / "Nimbar 9";
+    WriteBytes(ticketFolder_ / "Old.jt2",
+               "Name=Re\xE7u \x80\nDescription=Caf\xE9\nModel=Nimbar 9\nVersion=3.0\n"
+               "JTJobName=Ann\xE9\x65\n");
+    CJobTicket loaded;
+    ASSERT_TRUE(LoadTicket("Old", loaded, binding_, ticketFolder_, {}, rec_.sink()));
+    EXPECT_EQ(loaded.name, "Re\xC3\xA7u \xE2\x82\xAC");
+    EXPECT_EQ(loaded.description, "Caf\xC3\xA9");
+    const auto text = TicketFileText(loaded, binding_.Component(), rec_.sink());
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\nJTJobName=Ann\xC3\xA9\x65\n"), std::string::npos);
+    const auto rows = ListTicketRows(ticketFolder_, "Nimbar 9", "3.0", rec_.sink());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "Re\xC3\xA7u \xE2\x82\xAC");
+    EXPECT_TRUE(rec_.messages.empty());
 }
 
 TEST_F(TicketFiles, NamesThatLeaveTheFolderAreRefused) {

@@ -95,40 +95,41 @@ std::uint32_t RuleSet::ReadCondition(pugi::xml_node element) {
 }
 
 bool RuleSet::Holds(Condition& c, FieldStore& store) {
-    // A condition on a field that is not laid out, or whose value cannot be converted to the
-    // field's kind, does not hold.
+    // A condition on a field that is not laid out, or whose values cannot be converted to the
+    // field's kind, cannot be evaluated and does not hold.
     const FieldDescriptor* f = store.Table().Find(c.name);
     if (!f) return false;
-    const ElementRef e = store.Element(*f, 0);
-    if (!e.data) return false;
-    if (FAILED(ChangeType(c.value, c.value, f->kind & ~VT_BYREF))) return false;
-    // The field's value is taken in its own kind straight from its bits, so unsigned fields
-    // above the signed range compare as the numbers they hold.
-    const std::uint32_t bits = ElementBits(f->kind, e);
+    // The field is read as FieldValue reads it, so a WordField of 65535 is -1 and, converted to
+    // the field's unsigned kind, out of range: such a value matches no rule.
+    Variant field;
+    if (FAILED(store.Get(*f, 0, &field)) || field.vt == VT_EMPTY) return false;
+    const std::uint16_t kind = f->kind & ~VT_BYREF;
+    if (FAILED(ChangeType(c.value, c.value, kind)) || FAILED(ChangeType(field, field, kind)))
+        return false;
     int order = 0;
     switch (f->kind) {
         case VT_I2:
-            order = Compare<std::int16_t>(c.value.iVal, static_cast<std::int16_t>(bits));
+            order = Compare(c.value.iVal, field.iVal);
             break;
         case VT_BOOL:
-            order = Compare<std::int16_t>(c.value.boolVal, bits ? VARIANT_TRUE : VARIANT_FALSE);
+            order = Compare(c.value.boolVal, field.boolVal);
             break;
         case VT_I4:
         case VT_INT:
-            order = Compare<std::int32_t>(c.value.lVal, static_cast<std::int32_t>(bits));
+            order = Compare(c.value.lVal, field.lVal);
             break;
         case VT_UI2:
-            order = Compare<std::uint16_t>(c.value.uiVal, static_cast<std::uint16_t>(bits));
+            order = Compare(c.value.uiVal, field.uiVal);
             break;
         case VT_UI4:
         case VT_UINT:
-            order = Compare<std::uint32_t>(c.value.ulVal, bits);
+            order = Compare(c.value.ulVal, field.ulVal);
             break;
         case VT_I1:
-            order = Compare<std::int8_t>(c.value.cVal, static_cast<std::int8_t>(bits));
+            order = Compare(c.value.cVal, field.cVal);
             break;
         case VT_BSTR:
-            order = Utf16ToUtf8(c.value.bstrVal).compare(ElementText(e));
+            order = Utf16ToUtf8(c.value.bstrVal).compare(Utf16ToUtf8(field.bstrVal));
             break;
         default:
             return true;

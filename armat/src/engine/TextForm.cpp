@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "armat/LegacyText.h"
 #include "armat/VariantConvert.h"
 #include "engine/FieldKinds.h"
 
@@ -143,6 +144,8 @@ HRESULT LoadRecordText(FieldStore& store, const std::string& path) {
     while ((n = std::fread(block, 1, sizeof block, file.get())) > 0)
         text.append(block, n);
     if (std::ferror(file.get())) return E_FAIL;
+    // A ticket written on the old platform holds single-byte text.
+    if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
     if (store.Table().Size() > 0 && !store.Buffer()) return kNoRecordBuffer;
     std::string_view rest = text;
     while (!rest.empty()) {

@@ -49,13 +49,11 @@ CArmature::CArmature(IUnknown* outer) : outer_(outer ? outer : &inner_) {
     hooks.trace = [](std::string_view text) { Trace(text); };
     hooks.fieldChanged = [this](BSTR name) { point_.FireFieldChanged(name); };
     hooks.errorMessage = [](std::string_view text) { ShowError(text); };
+    // The engine traces the construction and the destruction, once each.
     engine_ = std::make_unique<ArmatureEngine>(std::move(hooks));
-    Trace("[Armature] - CArmature -\n ");
 }
 
-CArmature::~CArmature() {
-    Trace("[Armature] - ~CArmature -\n");
-}
+CArmature::~CArmature() = default;
 
 HRESULT CArmature::InnerUnknown::QueryInterface(const IID& iid, void** out) {
     if (!out) return E_POINTER;
