@@ -2,7 +2,6 @@
 // or none.
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,10 +18,7 @@
 #include "core/platform/Folders.h"
 #include "core/platform/LeadingInt.h"
 #include "core/platform/RegularFile.h"
-#include "core/queues/QueueListFile.h"
 #include "core/submit/SubmitDriver.h"
-#include "core/tickets/ModelBinding.h"
-#include "core/tickets/TicketFiles.h"
 
 namespace quillon::cli {
 

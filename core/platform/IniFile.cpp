@@ -63,8 +63,8 @@ IniFile IniFile::Load(const std::filesystem::path& path) {
     const FileRead read = ReadWholeFile(path);
     IniFile ini = Parse(read.bytes);
     if (read.state == FileReadState::Unreadable)
-        ini.loadError_ = CannotReadMessage("The settings file", path, read.reason) +
-                         " It was left as it is.";
+        ini.loadError_ =
+            CannotReadMessage("The settings file", path, read.reason) + " It was left as it is.";
     return ini;
 }
 

@@ -204,9 +204,12 @@ QueueListStamp StampQueueListBytes(std::string_view bytes) {
 bool QueueListChangedSince(const std::filesystem::path& file, const QueueListStamp& stamp) {
     const FileRead now = ReadWholeFile(file);
     switch (now.state) {
-    case FileReadState::Missing: return stamp.present;
-    case FileReadState::Read: return StampQueueListBytes(now.bytes) != stamp;
-    case FileReadState::Unreadable: return true;
+        case FileReadState::Missing:
+            return stamp.present;
+        case FileReadState::Read:
+            return StampQueueListBytes(now.bytes) != stamp;
+        case FileReadState::Unreadable:
+            return true;
     }
     return true;
 }

@@ -29,7 +29,7 @@ std::string WriteQueueList(const std::vector<CPrintQueue>& queues);
 // another program changed it since. The bytes are compared by a hash, since a time stamp can
 // repeat within the file system's clock step and an inode number is reused after a rename.
 struct QueueListStamp {
-    bool present = false;   // false: there was no file
+    bool present = false;  // false: there was no file
     std::uint64_t size = 0;
     std::uint64_t hash = 0;  // FNV-1a of the bytes
     bool operator==(const QueueListStamp&) const = default;

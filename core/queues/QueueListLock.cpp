@@ -21,8 +21,8 @@ QueueListLock::QueueListLock(const std::filesystem::path& queueListFile,
     const std::filesystem::path lockFile = LockFileOf(queueListFile);
     const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        error_ = "The queue list " + queueListFile.string() + " cannot be locked: " +
-                 lockFile.string() + ": " + std::strerror(errno) + ".";
+        error_ = "The queue list " + queueListFile.string() +
+                 " cannot be locked: " + lockFile.string() + ": " + std::strerror(errno) + ".";
         return;
     }
     // Polled rather than blocking, so a holder that never lets go costs a message, not a hang.
@@ -33,8 +33,8 @@ QueueListLock::QueueListLock(const std::filesystem::path& queueListFile,
             return;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            error_ = "The queue list " + queueListFile.string() + " cannot be locked: " +
-                     std::strerror(errno) + ".";
+            error_ = "The queue list " + queueListFile.string() +
+                     " cannot be locked: " + std::strerror(errno) + ".";
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

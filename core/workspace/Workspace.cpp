@@ -156,6 +156,7 @@ bool Workspace::EditQueue(const QueueDialogRunner& dialog) {
     }
     queueDialog_.Open(*queue);
     const int row = currentRow_;
+    settings_.currentQueue = row;
     const bool confirmed = dialog(queueDialog_, [&]() {
         return queueDialog_.Ok(queues_[static_cast<std::size_t>(row)], queues_,
                                &queues_[static_cast<std::size_t>(row)]);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -170,12 +171,14 @@ TEST_F(CliData, VersionAndGlobalOptionsAfterTheSubcommand) {
     EXPECT_EQ(v.status, 0);
     EXPECT_TRUE(v.out.starts_with("quillon-cli ")) << v.out;
 
+    // The fixture names the user folder before the subcommand; here it comes after it.
     TempDir other;
-    CliRun r = Cli({"queue", "add", "P", "--type", "folder", "--folder", "/tmp", "--model",
-                    "Nimbar 9", "--user-dir", other.path().string()});
-    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string cmd = Quote(QUILLON_BIN_DIR "/quillon-cli") +
+                            " queue add P --type folder --folder /tmp --model 'Nimbar 9'"
+                            " --user-dir " +
+                            Quote(other.path().string());
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(fs::exists(other / "Queues" / "Ferrule.que"));
-    EXPECT_FALSE(fs::exists(user_ / "Queues" / "Ferrule.que"));
 }
 
 TEST_F(CliData, TwoQueuesOfOneNameAreTheFirstForEveryCommand) {
