@@ -64,15 +64,6 @@ int Fail(const std::string& what, const NetResult& r) {
     return 1;
 }
 
-// Ends the sending side and waits until the peer has taken everything and closed.
-void DrainUntilClosed(CSocket& socket) {
-    socket.ShutdownSend();
-    char scrap[4096];
-    std::size_t got = 0;
-    while (socket.ReceiveSome(scrap, sizeof scrap, got)) {
-    }
-}
-
 int SendRaw(const std::string& path, const std::string& host, int port, BlockMove move) {
     CSocket socket;
     if (NetResult r = socket.Connect(host, static_cast<std::uint16_t>(port)); !r)
@@ -83,7 +74,7 @@ int SendRaw(const std::string& path, const std::string& host, int port, BlockMov
     QuietUI ui;
     BlockResult sent = SendFileBlocks(in, socket, buffer, ui, move);
     if (!sent.Done()) return Fail("send", sent.error);
-    DrainUntilClosed(socket);
+    if (NetResult r = socket.FinishSending(); !r) return Fail("finish", r);
     return 0;
 }
 
@@ -136,7 +127,7 @@ int CopyToFolder(const std::string& path, const std::string& folder) {
     QuietUI ui;
     BlockResult copied = CopyFileBlocks(in, out.Fd(), buffer, ui);
     if (!copied.Done()) return Fail("copy", copied.error);
-    if (NetResult r = out.Close(); !r) return Fail(out.Path(), r);
+    if (NetResult r = out.Commit(); !r) return Fail(out.Path(), r);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // or none.
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "core/platform/Folders.h"
 #include "core/platform/LeadingInt.h"
 #include "core/platform/RegularFile.h"
+#include "core/platform/Settings.h"
 #include "core/submit/SubmitDriver.h"
 
 namespace quillon::cli {
@@ -31,6 +33,8 @@ struct SendOptions {
     std::string ticket;
     bool noTicket = false;
     std::vector<std::string> files;
+    double connectTimeout = 0;  // seconds; 0: Ferrule.ini's ConnectTimeout or the default
+    double idleTimeout = 0;     // seconds; 0: Ferrule.ini's IdleTimeout or the default
 };
 
 // Exit statuses.
@@ -60,13 +64,26 @@ void SaveJobNumber(const Folders& folders, int number) {
     std::cerr << writer.Error() << "\n";
 }
 
-int ExitStatus(const SubmitOutcome& outcome) {
+// The command line's timeouts over those of Ferrule.ini.
+TransferTimeouts Timeouts(const Folders& folders, const SendOptions& o) {
+    const WindowSettings saved = LoadWindowSettings(folders.SettingsFile(), {});
+    TransferTimeouts t = TransferTimeouts::FromSeconds(saved.connectTimeout, saved.idleTimeout);
+    const auto ms = [](double seconds) {
+        return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
+    };
+    if (o.connectTimeout > 0) t.connect = ms(o.connectTimeout);
+    if (o.idleTimeout > 0) t.idle = ms(o.idleTimeout);
+    return t;
+}
+
+// signal: SIGTERM or SIGHUP when one stopped the run, else 0.
+int ExitStatus(const SubmitOutcome& outcome, int signal) {
     switch (outcome.end) {
         case SubmitOutcome::End::Completed:
             return outcome.refused.empty() ? kAllSent : kRefused;
         case SubmitOutcome::End::Cancelled:
         case SubmitOutcome::End::Aborted:
-            return kInterrupted;
+            return signal != 0 ? 128 + signal : kInterrupted;
         case SubmitOutcome::End::NotStarted:
         case SubmitOutcome::End::Failed:
             break;
@@ -90,13 +107,14 @@ int RunSend(const CliContext& ctx, const SendOptions& o) {
     state.lprJobNumber = ReadJobNumber(folders);
     // The command line always lists refused files; the setting is about the desktop's window.
     state.dontShowErrors = false;
+    state.timeouts = Timeouts(folders, o);
 
     const int jobNumber = state.lprJobNumber;
     TerminalSubmitUI ui(std::cerr, ::isatty(STDERR_FILENO) == 1, o.files);
     const SubmitOutcome outcome =
         withTicket ? SendFilesWithTicket(state, ui) : SendFilesWithoutTicket(state, ui);
     if (state.lprJobNumber != jobNumber) SaveJobNumber(folders, state.lprJobNumber);
-    return ExitStatus(outcome);
+    return ExitStatus(outcome, ui.StoppingSignal());
 }
 
 }  // namespace
@@ -112,11 +130,21 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
                                    "Job ticket of the queue's model (default: the queue's ticket)");
     cmd->add_flag("--no-ticket", o->noTicket, "Send the files unchanged")->excludes(ticket);
     cmd->add_option("files", o->files, "Files to send, in this order")->required();
+    const auto seconds = CLI::Range(0.1, double(TransferTimeouts::kMaxSeconds));
+    cmd->add_option("--connect-timeout", o->connectTimeout,
+                    "Seconds to wait for a printer to accept the connection (default: "
+                    "ConnectTimeout of Ferrule.ini, else 30)")
+        ->check(seconds);
+    cmd->add_option("--idle-timeout", o->idleTimeout,
+                    "Seconds a printer may take no data and send no answer before the transfer "
+                    "fails (default: IdleTimeout of Ferrule.ini, else 60)")
+        ->check(seconds);
     cmd->footer(
         "Exit status: 0 every file was sent; 1 the submission ended on an error (or sent "
-        "nothing); 2 the sniffer refused files; 130 stopped with Ctrl-C.\n"
+        "nothing); 2 the sniffer refused files; 130 stopped with Ctrl-C; 143 (SIGTERM) or 129 "
+        "(SIGHUP) stopped by that signal.\n"
         "Ctrl-C once: Cancel (the current file is finished, no more are sent); twice: Abort "
-        "(the current file stops at its next block).");
+        "(the current file stops at its next block). SIGTERM and SIGHUP abort at once.");
     cmd->callback([&ctx, o] { ctx.exitCode = RunSend(ctx, *o); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 
@@ -13,6 +14,7 @@ namespace quillon::cli {
 namespace {
 
 std::atomic<int> gInterrupts{0};
+std::atomic<int> gStopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 // Ctrl-C: the first is Cancel, the second Abort; a third ends the program at once, for a
@@ -26,23 +28,64 @@ extern "C" void OnInterrupt(int) {
     }
 }
 
+// SIGTERM, SIGHUP: Abort; the second one ends the program at once.
+extern "C" void OnStopSignal(int signal) {
+    int none = 0;
+    if (gStopSignal.compare_exchange_strong(none, signal)) return;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
+}
+
 constexpr auto kRedraw = std::chrono::milliseconds(200);
 constexpr int kBarWidth = 30;
 constexpr std::size_t kNameWidth = 40;
 
 }  // namespace
 
+std::string VisibleName(const std::string& name, bool keepLineBreaks) {
+    std::string shown;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 0x20 && u != 0x7F) || (keepLineBreaks && c == '\n')) {
+            shown += c;
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            shown += hex;
+        }
+    }
+    return shown;
+}
+
 TerminalSubmitUI::TerminalSubmitUI(std::ostream& out, bool bar, std::vector<std::string> files)
     : out_(out), bar_(bar), files_(std::move(files)) {
     gInterrupts = 0;
+    gStopSignal = 0;
     struct sigaction on {};
     on.sa_handler = OnInterrupt;
     sigemptyset(&on.sa_mask);
-    ::sigaction(SIGINT, &on, &previous_);
+    ::sigaction(SIGINT, &on, &previousInt_);
+    on.sa_handler = OnStopSignal;
+    ::sigaction(SIGTERM, &on, &previousTerm_);
+    ::sigaction(SIGHUP, &on, &previousHup_);
 }
 
 TerminalSubmitUI::~TerminalSubmitUI() {
-    ::sigaction(SIGINT, &previous_, nullptr);
+    ::sigaction(SIGINT, &previousInt_, nullptr);
+    ::sigaction(SIGTERM, &previousTerm_, nullptr);
+    ::sigaction(SIGHUP, &previousHup_, nullptr);
+}
+
+int TerminalSubmitUI::StoppingSignal() const {
+    return gStopSignal.load();
 }
 
 Answer TerminalSubmitUI::Ask(const std::string& text) {
@@ -54,8 +97,9 @@ Answer TerminalSubmitUI::Ask(const std::string& text) {
 void TerminalSubmitUI::ShowMessage(const std::string& text, const std::string& caption,
                                    MessageIcon) {
     ClearBar();
-    if (!caption.empty()) out_ << caption << "\n";
-    out_ << text << std::endl;
+    // Line breaks are the message's own; any other control character came with a name.
+    if (!caption.empty()) out_ << VisibleName(caption, true) << "\n";
+    out_ << VisibleName(text, true) << std::endl;
 }
 
 bool TerminalSubmitUI::ChooseFiles(std::vector<std::string>& paths) {
@@ -71,6 +115,7 @@ bool TerminalSubmitUI::ChooseFiles(std::vector<std::string>& paths) {
 void TerminalSubmitUI::OnShowProgress(int fileCount) {
     fileCount_ = fileCount;
     fileIndex_ = 0;
+    ApplySignals();  // the window clears its buttons when it opens; a signal before counts
 }
 
 void TerminalSubmitUI::OnHideProgress() {
@@ -88,13 +133,13 @@ void TerminalSubmitUI::NextFile(const std::string& fileName) {
         barShown_ = false;
     }
     ++fileIndex_;
-    fileName_ = fileName;
+    fileName_ = VisibleName(fileName);
     range_ = 0;
     blocks_ = 0;
     if (bar_) {
         Draw();
     } else {
-        out_ << submit_text::kProcessingFile << fileName << " (" << fileIndex_ << "/" << fileCount_
+        out_ << submit_text::kProcessingFile << fileName_ << " (" << fileIndex_ << "/" << fileCount_
              << ")" << std::endl;
     }
 }
@@ -132,19 +177,31 @@ void TerminalSubmitUI::ClearBar() {
     barShown_ = false;
 }
 
-void TerminalSubmitUI::PumpMessages() {
+void TerminalSubmitUI::ApplySignals() {
     const int interrupts = gInterrupts.load();
-    // The progress window clears its buttons when it opens; a Ctrl-C pressed earlier counts.
-    if (interrupts >= 1 && !CancelRequested()) RequestCancel();
-    if (interrupts >= 2 && !AbortRequested()) RequestAbort();
-    if (interrupts == interruptsSeen_) return;
+    const bool stop = gStopSignal.load() != 0;
+    if ((interrupts >= 1 || stop) && !CancelRequested()) RequestCancel();
+    if ((interrupts >= 2 || stop) && !AbortRequested()) RequestAbort();
+}
+
+void TerminalSubmitUI::PumpMessages() {
+    ApplySignals();
+    const int interrupts = gInterrupts.load();
+    const int signal = gStopSignal.load();
+    const bool stopNews = signal != 0 && !stopShown_;
+    if (interrupts == interruptsSeen_ && !stopNews) return;
     interruptsSeen_ = interrupts;
     ClearBar();
-    if (interrupts == 1)
+    if (stopNews) {
+        stopShown_ = true;
+        out_ << (signal == SIGHUP ? "SIGHUP" : "SIGTERM")
+             << ": abort: this file stops at its next block and nothing more is sent." << std::endl;
+    } else if (interrupts == 1) {
         out_ << "Cancel: sending stops after this file (Ctrl-C again aborts it)." << std::endl;
-    else if (interrupts == 2)
+    } else if (interrupts == 2) {
         out_ << "Abort: this file stops at its next block (Ctrl-C again ends at once)."
              << std::endl;
+    }
     if (bar_ && ProgressShown()) Draw();
 }
 

@@ -1,5 +1,6 @@
 // The submission's person at a terminal: questions are answered No, messages and progress go
-// to stderr, and Ctrl-C presses Cancel the first time and Abort the second.
+// to stderr, and Ctrl-C presses Cancel the first time and Abort the second. SIGTERM and
+// SIGHUP press both at once; a second one of them ends the program at once.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,10 @@
 #include "core/submit/SubmitUI.h"
 
 namespace quillon::cli {
+
+// A name as one line of a terminal: control characters written as \n, \t, \x1B ...;
+// keepLineBreaks leaves line breaks as they are (for messages of several lines).
+std::string VisibleName(const std::string& name, bool keepLineBreaks = false);
 
 class TerminalSubmitUI : public ISubmitUI {
 public:
@@ -31,11 +36,16 @@ public:
     bool ShowNotProcessed(const std::vector<std::string>& list, bool dontShowErrors) override;
     bool ChooseFiles(std::vector<std::string>& paths) override;
 
+    // SIGTERM or SIGHUP when one was received, else 0.
+    int StoppingSignal() const;
+
 protected:
     void OnShowProgress(int fileCount) override;
     void OnHideProgress() override;
 
 private:
+    // Presses the buttons that the signals received so far stand for.
+    void ApplySignals();
     void Draw();
     void ClearBar();
 
@@ -49,8 +59,11 @@ private:
     std::int64_t blocks_ = 0;
     bool barShown_ = false;
     int interruptsSeen_ = 0;
+    bool stopShown_ = false;
     std::chrono::steady_clock::time_point lastDraw_{};
-    struct sigaction previous_ {};
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+    struct sigaction previousHup_ {};
 };
 
 }  // namespace quillon::cli

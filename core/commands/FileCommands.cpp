@@ -48,6 +48,15 @@ bool HasField(IArmature* component, const char* name) {
 
 }  // namespace
 
+std::string FileNameForCommands(std::string_view name) {
+    std::string clean(name);
+    for (char& c : clean) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '"') c = '_';
+    }
+    return clean;
+}
+
 bool WriteFileFields(IArmature* component, const std::string& fullPath) {
     const bool wantsSize = HasField(component, "JTDataSize");
     std::int32_t size = 0;
@@ -62,7 +71,8 @@ bool WriteFileFields(IArmature* component, const std::string& fullPath) {
     if (HasField(component, "JTFileName")) {
         const std::size_t slash = fullPath.find_last_of('/');
         const std::string name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
-        component->put_FieldValue(Bstr("JTFileName"), 0, Variant::Str(Utf8ToUtf16(name)));
+        component->put_FieldValue(Bstr("JTFileName"), 0,
+                                  Variant::Str(Utf8ToUtf16(FileNameForCommands(name))));
     }
     if (wantsSize) component->put_FieldValue(Bstr("JTDataSize"), 0, Variant::I4(size));
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "armat/Armature.h"
 #include "core/commands/CommandRenderer.h"
@@ -26,9 +27,15 @@ struct FileCommands {
     bool Ok() const { return status == RenderStatus::Ok; }
 };
 
+// A file name as printer commands may carry it: control characters would end the command
+// line that holds it, and a double quote the quoted text (@PJL JOB NAME="..."), so each
+// becomes '_'.
+std::string FileNameForCommands(std::string_view name);
+
 // The record fields that describe the file being sent: JTFileName (the name without its
-// folder) and JTDataSize (its length in bytes), each only when the record has the field.
-// False when the length is wanted and the file cannot be opened; nothing is written then.
+// folder, as FileNameForCommands gives it) and JTDataSize (its length in bytes), each only when the
+// record has the field. False when the length is wanted and the file cannot be opened; nothing is
+// written then.
 bool WriteFileFields(armat::IArmature* component, const std::string& fullPath);
 
 // JTIPAddress, when the record has it, set to the sending host's address.

@@ -41,6 +41,8 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
     s.left = ClampPosition(ini.GetInt(kFerrule, "Left", std::to_string(defaultLeft)));
     s.top = ClampPosition(ini.GetInt(kFerrule, "Top", std::to_string(defaultTop)));
     s.dontShowErrors = ini.GetInt(kFerrule, "DontShowErrors", "0");
+    s.connectTimeout = ini.GetInt(kFerrule, "ConnectTimeout", "30");
+    s.idleTimeout = ini.GetInt(kFerrule, "IdleTimeout", "60");
     return s;
 }
 

@@ -31,6 +31,10 @@ struct WindowSettings {
     int left = 200;
     int top = 200;
     int dontShowErrors = 0;
+    // Transfer timeouts in seconds (ConnectTimeout, IdleTimeout): read here, written by the
+    // Options dialog; TransferTimeouts::FromSeconds takes out-of-range values.
+    int connectTimeout = 30;
+    int idleTimeout = 60;
 };
 
 // What the default window position is computed from.

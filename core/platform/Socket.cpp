@@ -2,13 +2,16 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +34,28 @@ NetResult NetResult::Aborted() {
     NetResult r = Failure(ECANCELED, SocketErrorText(ECANCELED));
     r.aborted = true;
     return r;
+}
+
+TransferTimeouts TransferTimeouts::FromSeconds(int connectSeconds, int idleSeconds) {
+    auto pick = [](int seconds, int fallback) {
+        return std::chrono::milliseconds(
+            1000LL * (seconds >= 1 && seconds <= kMaxSeconds ? seconds : fallback));
+    };
+    TransferTimeouts t;
+    t.connect = pick(connectSeconds, kDefaultConnectSeconds);
+    t.idle = pick(idleSeconds, kDefaultIdleSeconds);
+    return t;
+}
+
+std::string DurationText(std::chrono::milliseconds duration) {
+    const long long ms = duration.count();
+    if (ms == 1000) return "1 second";
+    char text[48];
+    if (ms % 1000 == 0)
+        std::snprintf(text, sizeof text, "%lld seconds", ms / 1000);
+    else
+        std::snprintf(text, sizeof text, "%g seconds", static_cast<double>(ms) / 1000.0);
+    return text;
 }
 
 std::string SocketErrorText(int code) {
@@ -89,14 +114,12 @@ CSocket::~CSocket() {
 }
 
 void CSocket::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (fd_ < 0) return;
+    char scrap[4096];
+    for (int i = 0; i < 64 && ::recv(fd_, scrap, sizeof scrap, MSG_DONTWAIT) > 0; ++i) {
     }
-}
-
-void CSocket::ShutdownSend() {
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+    ::close(fd_);
+    fd_ = -1;
 }
 
 NetResult CSocket::Fail(NetResult result) {
@@ -104,19 +127,80 @@ NetResult CSocket::Fail(NetResult result) {
     return result;
 }
 
-NetResult CSocket::Wait(short events) {
+std::size_t CSocket::Unacknowledged() const {
+    int queued = 0;
+    if (fd_ < 0 || ::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<std::size_t>(queued);
+}
+
+bool CSocket::DropIncoming() {
+    char scrap[4096];
     for (;;) {
-        pollfd p{fd_, events, 0};
-        int n = ::poll(&p, 1, kSliceMs);
-        if (n > 0) return NetResult::Success();
+        ssize_t n = ::recv(fd_, scrap, sizeof scrap, MSG_DONTWAIT);
+        if (n > 0) continue;
+        if (n == 0) peerClosed_ = true;
+        return !peerClosed_;
+    }
+}
+
+NetResult CSocket::TimedOut(WaitFor what) {
+    std::string text = "The printer at " + peer_;
+    switch (what) {
+        case WaitFor::Connection:
+            text +=
+                " did not accept the connection within " + DurationText(timeouts_.connect) + ".";
+            break;
+        case WaitFor::Answer:
+            text += " did not answer for " + DurationText(timeouts_.idle) + ".";
+            break;
+        case WaitFor::Sending:
+            text += " took no data for " + DurationText(timeouts_.idle) + "; it had taken " +
+                    std::to_string(written_ - Unacknowledged()) + " of the " +
+                    std::to_string(written_) + " bytes sent on this connection.";
+            break;
+    }
+    return Fail(NetResult::Failure(ETIMEDOUT, text));
+}
+
+NetResult CSocket::Wait(short events, WaitFor what) {
+    using Clock = std::chrono::steady_clock;
+    const auto limit = what == WaitFor::Connection ? timeouts_.connect : timeouts_.idle;
+    auto lastMove = Clock::now();
+    std::size_t queued = what == WaitFor::Connection ? 0 : Unacknowledged();
+    for (;;) {
+        const bool drop = discardIncoming_ && !peerClosed_ && !(events & POLLIN);
+        pollfd p{fd_, static_cast<short>(events | (drop ? POLLIN : 0)), 0};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(lastMove + limit - Clock::now());
+        const int slice = static_cast<int>(std::clamp<long long>(left.count(), 0, kSliceMs));
+        // Without events only the peer's progress is watched: a socket closed both ways
+        // would report a hang-up at once, over and over.
+        int n = p.events != 0 ? ::poll(&p, 1, slice) : ::poll(nullptr, 0, slice);
         if (n < 0 && errno != EINTR) return Fail(NetResult::SystemError(errno));
+        if (n > 0 && (p.revents & (events | POLLERR | POLLHUP))) return NetResult::Success();
+        if (n > 0 && drop && (p.revents & POLLIN)) {
+            DropIncoming();
+            lastMove = Clock::now();
+        }
         if (pump_ && pump_() == PumpVerdict::Abort) return Fail(NetResult::Aborted());
+        if (what != WaitFor::Connection) {
+            // The peer taking bytes from the send queue is progress, even while there is not
+            // yet room for more.
+            const std::size_t now = Unacknowledged();
+            if (now < queued) lastMove = Clock::now();
+            queued = now;
+            if (events == 0 && now == 0) return NetResult::Success();
+        }
+        if (Clock::now() - lastMove >= limit) return TimedOut(what);
     }
 }
 
 NetResult CSocket::Connect(const std::string& dottedAddress, std::uint16_t port) {
     Close();
     lastError_ = 0;
+    written_ = 0;
+    peerClosed_ = false;
+    peer_ = dottedAddress + ":" + std::to_string(port);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -133,7 +217,7 @@ NetResult CSocket::Connect(const std::string& dottedAddress, std::uint16_t port)
         Close();
         return Fail(r);
     }
-    NetResult waited = Wait(POLLOUT);
+    NetResult waited = Wait(POLLOUT, WaitFor::Connection);
     int error = 0;
     socklen_t len = sizeof error;
     if (waited && ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
@@ -150,6 +234,7 @@ NetResult CSocket::SendAll(const void* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::send(fd_, p, size, MSG_NOSIGNAL);
         if (n > 0) {
+            written_ += static_cast<std::uint64_t>(n);
             p += n;
             size -= static_cast<std::size_t>(n);
             continue;
@@ -157,7 +242,7 @@ NetResult CSocket::SendAll(const void* data, std::size_t size) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return Fail(NetResult::SystemError(errno));
-        if (NetResult w = Wait(POLLOUT); !w) return w;
+        if (NetResult w = Wait(POLLOUT, WaitFor::Sending); !w) return w;
     }
     return NetResult::Success();
 }
@@ -207,6 +292,7 @@ NetResult CSocket::SendFromFile(int fd, off_t offset, std::size_t size) {
             error = errno;
         }
         if (n > 0) {
+            written_ += static_cast<std::uint64_t>(n);
             size -= static_cast<std::size_t>(n);
             continue;
         }
@@ -214,7 +300,7 @@ NetResult CSocket::SendFromFile(int fd, off_t offset, std::size_t size) {
             return Fail(NetResult::Failure(ENODATA, "The file became shorter while it was sent."));
         if (error == EINTR) continue;
         if (error != EAGAIN && error != EWOULDBLOCK) return Fail(NetResult::SystemError(error));
-        if (NetResult w = Wait(POLLOUT); !w) return w;
+        if (NetResult w = Wait(POLLOUT, WaitFor::Sending); !w) return w;
     }
     return NetResult::Success();
 }
@@ -231,7 +317,7 @@ NetResult CSocket::ReceiveSome(void* buffer, std::size_t capacity, std::size_t& 
         if (n == 0) return Fail(NetResult::SystemError(ECONNRESET));
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return Fail(NetResult::SystemError(errno));
-        if (NetResult w = Wait(POLLIN); !w) return w;
+        if (NetResult w = Wait(POLLIN, WaitFor::Answer); !w) return w;
     }
 }
 
@@ -239,6 +325,45 @@ std::size_t CSocket::ReceiveAvailable(void* buffer, std::size_t capacity) {
     if (fd_ < 0) return 0;
     ssize_t n = ::recv(fd_, buffer, capacity, MSG_DONTWAIT);
     return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+NetResult CSocket::FinishSending(std::string* answer, std::size_t answerLimit) {
+    if (fd_ < 0) return Fail(NetResult::SystemError(ENOTCONN));
+    if (::shutdown(fd_, SHUT_WR) != 0) {
+        // A reset that has arrived already leaves the socket unconnected.
+        int error = 0;
+        socklen_t len = sizeof error;
+        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len);
+        return Fail(NetResult::SystemError(error != 0 ? error : ECONNRESET));
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = peerClosed_ ? 0 : ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            if (answer && answer->size() < answerLimit)
+                answer->append(buffer,
+                               std::min(static_cast<std::size_t>(n), answerLimit - answer->size()));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return Fail(NetResult::SystemError(errno));
+        if (n == 0) {
+            // The peer has closed its side; done once it has taken every byte. A peer that
+            // closed without reading everything resets the connection instead.
+            // The queue is read before the error, so a reset in between is still seen.
+            peerClosed_ = true;
+            const std::size_t left = Unacknowledged();
+            int error = 0;
+            socklen_t len = sizeof error;
+            ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len);
+            if (error != 0) return Fail(NetResult::SystemError(error));
+            if (left == 0) return NetResult::Success();
+        }
+        NetResult w = Wait(peerClosed_ ? 0 : POLLIN, WaitFor::Sending);
+        if (!w && w.code == ETIMEDOUT && Unacknowledged() == 0) return NetResult::Success();
+        if (!w) return w;
+    }
 }
 
 }  // namespace quillon

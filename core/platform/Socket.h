@@ -1,11 +1,13 @@
 // A blocking-style TCP stream socket for one thread with a user interface: every wait
 // (connect, send, receive) polls in short slices and calls a pump between them, so the
-// screen stays alive and an Abort can end the wait. Without an Abort no wait times out.
+// screen stays alive and an Abort can end the wait. Every wait is bounded: a connect by the
+// connect timeout, any other wait by the idle timeout, counted from the last byte that moved.
 #pragma once
 
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,6 +35,24 @@ struct NetResult {
     static NetResult Failure(int code, std::string message);
     static NetResult Aborted();
 };
+
+// How long a transfer waits on a printer. Idle means that no byte moved either way: nothing
+// was taken from what was sent and nothing arrived.
+struct TransferTimeouts {
+    static constexpr int kDefaultConnectSeconds = 30;
+    static constexpr int kDefaultIdleSeconds = 60;
+    static constexpr int kMaxSeconds = 24 * 60 * 60;
+
+    std::chrono::milliseconds connect{kDefaultConnectSeconds * 1000};
+    std::chrono::milliseconds idle{kDefaultIdleSeconds * 1000};
+
+    // From whole seconds as the settings keep them; a value outside 1 .. kMaxSeconds gives
+    // the default.
+    static TransferTimeouts FromSeconds(int connectSeconds, int idleSeconds);
+};
+
+// "60 seconds", "1 second", "0.5 seconds".
+std::string DurationText(std::chrono::milliseconds duration);
 
 // Plain words for an errno value, phrased for a print transfer.
 std::string SocketErrorText(int code);
@@ -66,10 +86,16 @@ public:
     CSocket& operator=(const CSocket&) = delete;
 
     void SetPump(PumpCallback pump) { pump_ = std::move(pump); }
+    void SetTimeouts(const TransferTimeouts& timeouts) { timeouts_ = timeouts; }
+    // A printer that talks while it receives (status text on a raw port) is read and what it
+    // says dropped whenever a send waits, so it never stalls on its own output.
+    void SetDiscardIncoming(bool discard) { discardIncoming_ = discard; }
 
     // Connects to a dotted IPv4 address from an ephemeral local port. An open socket is
     // closed first.
     NetResult Connect(const std::string& dottedAddress, std::uint16_t port);
+    // "address:port" of the last Connect.
+    const std::string& PeerName() const { return peer_; }
 
     // Writes every byte before returning.
     NetResult SendAll(const void* data, std::size_t size);
@@ -86,8 +112,20 @@ public:
     // Takes what has already arrived without waiting (got may be 0).
     std::size_t ReceiveAvailable(void* buffer, std::size_t capacity);
 
-    // Tells the peer that nothing more will be sent.
-    void ShutdownSend();
+    // The orderly end of a transfer: tells the peer that nothing more comes and reads until
+    // it closes, so no byte written is lost to a reset. answer keeps the first bytes the peer
+    // sent meanwhile (up to answerLimit). Fails when the peer resets the connection, or when
+    // it stays idle while bytes it has not taken remain; a peer that took every byte and
+    // keeps the connection open past the idle timeout has them all, which is success.
+    NetResult FinishSending(std::string* answer = nullptr, std::size_t answerLimit = 1024);
+
+    // Bytes written on this connection that the peer has not acknowledged yet.
+    std::size_t Unacknowledged() const;
+    // Bytes handed to the connection since it was opened.
+    std::uint64_t Written() const { return written_; }
+
+    // Closes at once. Whatever the peer sent and was not read is dropped first, as far as it
+    // has arrived, so that the close does not reset bytes still on their way to the peer.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
@@ -95,12 +133,23 @@ public:
     int LastError() const { return lastError_; }
 
 private:
-    // Waits for the events in slices; fails on Abort or a poll error.
-    NetResult Wait(short events);
+    // What a wait is for, which decides its bound and the words of its timeout.
+    enum class WaitFor { Connection, Sending, Answer };
+
+    // Waits for the events in slices; fails on Abort, a poll error or its timeout.
+    NetResult Wait(short events, WaitFor what);
+    NetResult TimedOut(WaitFor what);
+    // Reads and drops what has arrived; false once the peer has closed its side.
+    bool DropIncoming();
     NetResult Fail(NetResult result);
 
     int fd_ = -1;
     int lastError_ = 0;
+    bool discardIncoming_ = false;
+    bool peerClosed_ = false;  // the peer ended its sending side
+    std::uint64_t written_ = 0;
+    std::string peer_;
+    TransferTimeouts timeouts_;
     PumpCallback pump_;
 };
 

@@ -1,7 +1,10 @@
 #include "core/submit/FolderOutput.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cerrno>
 
@@ -30,21 +33,49 @@ std::string OutputFileName(const OutputNameParts& parts, const std::string& stam
 }
 
 COutputFile::~COutputFile() {
-    if (fd_ >= 0) ::close(fd_);
+    Discard();
 }
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Renames without replacing: an existing target fails with EEXIST. File systems without
+// RENAME_NOREPLACE get a hard link and unlink, and those without links a check just before
+// a plain rename.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+    if (Exists(to)) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
 
 NetResult COutputFile::Create(const std::string& folder, std::string_view fileName,
                               std::time_t when) {
-    if (fd_ >= 0) Close();
-    const OutputNameParts parts = SplitOutputName(fileName);
-    const std::string stamp = OutputTimeStamp(when);
-    for (int copy = 1; copy <= kMaxCopies; ++copy) {
-        path_ = folder + "/" + OutputFileName(parts, stamp, copy);
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    Discard();
+    folder_ = folder;
+    parts_ = SplitOutputName(fileName);
+    stamp_ = OutputTimeStamp(when);
+    for (copy_ = 1; copy_ <= kMaxCopies; ++copy_) {
+        const std::string name = OutputFileName(parts_, stamp_, copy_);
+        path_ = folder + "/" + name;
+        if (Exists(path_)) continue;
+        partPath_ = folder + "/." + name + ".part";
+        fd_ = ::open(partPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) return NetResult::Success();
         if (errno != EEXIST) return NetResult::SystemError(errno);
     }
-    path_ = folder + "/" + OutputFileName(parts, stamp);
+    path_ = folder + "/" + OutputFileName(parts_, stamp_);
     return NetResult::Failure(EEXIST, "Too many files of this name were written this second.");
 }
 
@@ -54,19 +85,30 @@ NetResult COutputFile::Write(std::string_view data) {
     return NetResult::Success();
 }
 
-NetResult COutputFile::Close() {
-    if (fd_ < 0) return NetResult::Success();
-    int result = ::close(fd_);
+NetResult COutputFile::Commit() {
+    if (fd_ < 0) return NetResult::SystemError(EBADF);
+    const int closed = ::close(fd_);
     fd_ = -1;
-    if (result != 0 && errno != EINTR) return NetResult::SystemError(errno);
-    return NetResult::Success();
+    int error = closed != 0 && errno != EINTR ? errno : 0;
+    for (; error == 0 && copy_ <= kMaxCopies; ++copy_) {
+        path_ = folder_ + "/" + OutputFileName(parts_, stamp_, copy_);
+        error = RenameNoReplace(partPath_, path_);
+        if (error == 0) {
+            partPath_.clear();
+            return NetResult::Success();
+        }
+        if (error == EEXIST) error = 0;
+    }
+    ::unlink(partPath_.c_str());
+    partPath_.clear();
+    return NetResult::SystemError(error != 0 ? error : EEXIST);
 }
 
 void COutputFile::Discard() {
-    if (fd_ < 0) return;
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    ::unlink(path_.c_str());
+    if (!partPath_.empty()) ::unlink(partPath_.c_str());
+    partPath_.clear();
 }
 
 }  // namespace quillon

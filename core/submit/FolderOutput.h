@@ -1,6 +1,7 @@
-// Output-folder files: "<base> <time stamp><extension>" in the queue's folder. A file that
-// is already there is never overwritten: the later one gets " (2)", " (3)" ... before its
-// extension.
+// Output-folder files: "<base> <time stamp><extension>" in the queue's folder. Each is
+// written under the hidden name ".<name>.part", which hot folders skip, and renamed to its
+// name only when it is whole. A file that is already there is never overwritten: the later
+// one gets " (2)", " (3)" ... before its extension.
 #pragma once
 
 #include <ctime>
@@ -24,7 +25,7 @@ std::string OutputTimeStamp(std::time_t when);
 // base + " " + stamp [+ " (copy)" when copy > 1] + extension.
 std::string OutputFileName(const OutputNameParts& parts, const std::string& stamp, int copy = 1);
 
-// One output file, created new and opened for writing.
+// One output file, written under its hidden name and renamed when whole.
 class COutputFile {
 public:
     static constexpr int kMaxCopies = 9999;
@@ -34,22 +35,32 @@ public:
     COutputFile(const COutputFile&) = delete;
     COutputFile& operator=(const COutputFile&) = delete;
 
-    // Creates folder + "/" + the output name of fileName at time when, taking the first
-    // free copy number. Fails when the folder cannot take a new file.
+    // Creates folder + "/." + the output name of fileName at time when + ".part", with the
+    // first copy number whose name and hidden name are both free. Fails when the folder
+    // cannot take a new file.
     NetResult Create(const std::string& folder, std::string_view fileName, std::time_t when);
 
     int Fd() const { return fd_; }
-    const std::string& Path() const { return path_; }  // the attempted path when Create failed
+    // The output name: the attempted one when Create failed, the final one after Commit
+    // (which may carry a later copy number than the one planned).
+    const std::string& Path() const { return path_; }
+    const std::string& PartPath() const { return partPath_; }
 
     NetResult Write(std::string_view data);
-    // Closes the file; a failure to close is a write failure.
-    NetResult Close();
-    // Closes and removes a file that could not be written completely.
+    // Closes the file and gives it its name, never over a file that appeared meanwhile: the
+    // next free copy number is taken then. On failure the hidden file is removed.
+    NetResult Commit();
+    // Closes and removes a file that was not written completely.
     void Discard();
 
 private:
     int fd_ = -1;
+    std::string folder_;
+    OutputNameParts parts_;
+    std::string stamp_;
+    int copy_ = 1;
     std::string path_;
+    std::string partPath_;
 };
 
 }  // namespace quillon

@@ -1,5 +1,6 @@
 #include "core/submit/LprClient.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "core/platform/HostIdentity.h"
@@ -27,24 +28,38 @@ std::string ControlFileName(const LprJob& job) {
     return "cfA" + JobDigits(job.number) + LprHostName(job.host);
 }
 
-// Sends one message and reads its one-byte acknowledgement, which must be zero
-// (RFC 1179 sections 5.2 and 6). A refusal carries the daemon's reason when it sent one.
-NetResult SendAcknowledged(CSocket& socket, std::string_view message, const char* what) {
-    if (NetResult sent = socket.SendAll(message); !sent) return sent;
-    unsigned char ack = 0;
-    std::size_t got = 0;
-    if (NetResult read = socket.ReceiveSome(&ack, 1, got); !read) return read;
-    if (ack == 0) return NetResult::Success();
-
-    char reason[256];
-    std::size_t n = socket.ReceiveAvailable(reason, sizeof reason);
-    std::string text = LprCleanText(std::string_view(reason, n));
+// A refusal in words, with the daemon's reason when it sent one.
+NetResult Refusal(const char* what, unsigned char code, std::string_view reason) {
+    std::string text = LprCleanText(reason);
     while (!text.empty() && (text.back() == '_' || text.back() == ' '))
         text.pop_back();
     std::string refusal = "The print server refused the " + std::string(what) + " (answer " +
-                          std::to_string(ack) + ")";
+                          std::to_string(code) + ")";
     refusal += text.empty() ? "." : ": " + text;
     return NetResult::Failure(0, refusal);
+}
+
+// Reads the one-byte acknowledgement of what was sent last, which must be zero (RFC 1179
+// sections 5.2 and 6). A daemon that closes instead has not acknowledged it.
+NetResult ReadAcknowledgement(CSocket& socket, const char* what) {
+    unsigned char ack = 0;
+    std::size_t got = 0;
+    if (NetResult read = socket.ReceiveSome(&ack, 1, got); !read) {
+        if (read.aborted || read.code == ETIMEDOUT) return read;
+        read.message =
+            "The print server did not acknowledge the " + std::string(what) + ": " + read.message;
+        return read;
+    }
+    if (ack == 0) return NetResult::Success();
+    char reason[256];
+    std::size_t n = socket.ReceiveAvailable(reason, sizeof reason);
+    return Refusal(what, ack, std::string_view(reason, n));
+}
+
+// Sends one message and reads its acknowledgement.
+NetResult SendAcknowledged(CSocket& socket, std::string_view message, const char* what) {
+    if (NetResult sent = socket.SendAll(message); !sent) return sent;
+    return ReadAcknowledgement(socket, what);
 }
 
 }  // namespace
@@ -113,6 +128,9 @@ std::string LprDataFileCommand(const LprJob& job) {
 }
 
 NetResult LprStartJob(CSocket& socket, const LprJob& job) {
+    // LPRng reads a data file announced as 0 bytes up to the end of the connection.
+    if (job.dataSize == 0)
+        return NetResult::Failure(EINVAL, "An empty data file cannot be sent by LPR.");
     if (NetResult r = SendAcknowledged(socket, LprReceiveJobCommand(job), "print job"); !r)
         return r;
     const std::string control = LprControlFile(job);
@@ -130,16 +148,25 @@ NetResult LprStartJob(CSocket& socket, const LprJob& job) {
 }
 
 NetResult LprFinishJob(CSocket& socket) {
-    char answer[1024];
-    std::size_t got = 0;
-    if (NetResult r = socket.ReceiveSome(answer, sizeof answer, got); r.aborted) return r;
+    if (NetResult r = ReadAcknowledgement(socket, "data file"); !r) return r;
     // The zero byte that ends the data file (RFC 1179 section 6.3).
     if (NetResult r = socket.SendAll("\0", 1); !r) return r;
-    // Nothing more is sent on this connection. Saying so lets a daemon that reads an empty
-    // data file up to the end of the stream (LPRng) finish the job and answer.
-    socket.ShutdownSend();
-    if (NetResult r = socket.ReceiveSome(answer, sizeof answer, got); r.aborted) return r;
-    return NetResult::Success();
+    if (NetResult r = ReadAcknowledgement(socket, "data file's contents"); !r) return r;
+    // A daemon checks the whole job only when the connection ends (LPRng does); anything it
+    // says then is a refusal.
+    std::string answer;
+    if (NetResult r = socket.FinishSending(&answer, 256); !r) return r;
+    if (answer.empty()) return NetResult::Success();
+    return Refusal("job", static_cast<unsigned char>(answer[0]), answer.substr(1));
+}
+
+NetResult LprDataFailure(CSocket& socket, NetResult sendFailure) {
+    if (sendFailure.aborted) return sendFailure;
+    char answer[256];
+    const std::size_t n = socket.ReceiveAvailable(answer, sizeof answer);
+    if (n == 0 || answer[0] == 0) return sendFailure;
+    return Refusal("data file", static_cast<unsigned char>(answer[0]),
+                   std::string_view(answer + 1, n - 1));
 }
 
 }  // namespace quillon

@@ -9,10 +9,13 @@ CRawTcpConnection::CRawTcpConnection(CSocket& socket, std::string address, std::
       port_(port),
       withTicket_(withTicket),
       shared_(withTicket && !connectionPerFile),
-      move_(move) {}
+      move_(move) {
+    socket_.SetDiscardIncoming(true);
+}
 
 CRawTcpConnection::~CRawTcpConnection() {
     Close();
+    socket_.SetDiscardIncoming(false);
 }
 
 NetResult CRawTcpConnection::Open() {
@@ -33,14 +36,22 @@ BlockResult CRawTcpConnection::SendData(CInputFile& in, TransferBuffer& buffer, 
 
 NetResult CRawTcpConnection::EndFile(std::string_view trailer) {
     if (shared_) return socket_.SendAll(trailer);
+    return Finish();
+}
+
+void CRawTcpConnection::EndAborted(std::string_view trailer) {
+    if (shared_ && socket_.IsOpen()) socket_.SendAll(trailer);
     Close();
-    return NetResult::Success();
+}
+
+NetResult CRawTcpConnection::Finish() {
+    if (!socket_.IsOpen()) return NetResult::Success();
+    NetResult r = socket_.FinishSending();
+    socket_.Close();
+    return r;
 }
 
 void CRawTcpConnection::Close() {
-    if (!socket_.IsOpen()) return;
-    // Say that nothing more comes before closing, so the printer reads to the end.
-    socket_.ShutdownSend();
     socket_.Close();
 }
 

@@ -29,6 +29,7 @@ CSubmission::CSubmission(SubmitState& state, ISubmitUI& ui, bool withTicket, boo
         ui_.PumpMessages();
         return ui_.AbortRequested() ? PumpVerdict::Abort : PumpVerdict::Continue;
     });
+    socket_.SetTimeouts(state_.timeouts);
 }
 
 SubmitOutcome CSubmission::Run() {
@@ -167,7 +168,8 @@ CSubmission::FileStep CSubmission::BeginFile(const std::string& path, FileComman
 }
 
 void CSubmission::ShowNextFile(const std::string& path) {
-    ui_.NextFile(FileNameOfPath(path));
+    currentFile_ = FileNameOfPath(path);
+    ui_.NextFile(currentFile_);
     ui_.PumpMessages();
 }
 
@@ -185,6 +187,20 @@ bool CSubmission::Render(HeaderLineFeed rule, FileCommands& commands) {
     return false;
 }
 
+bool CSubmission::OpenToSend(CInputFile& in, const std::string& path) {
+    if (!in.Open(path)) {
+        FileFailed(path);
+        return false;
+    }
+    // A printer cannot tell an empty job from a broken one, and an LPR daemon reads one
+    // announced as 0 bytes up to the end of the connection.
+    if (in.Length() == 0) {
+        FileFailed(path, text::kFileEmpty);
+        return false;
+    }
+    return true;
+}
+
 bool CSubmission::BlocksSucceeded(const BlockResult& result, const std::string& path) {
     switch (result.outcome) {
         case BlockResult::Outcome::Done:
@@ -196,7 +212,7 @@ bool CSubmission::BlocksSucceeded(const BlockResult& result, const std::string& 
             EndTransfer(SubmitOutcome::End::Aborted);
             return false;
         case BlockResult::Outcome::ReadFailed:
-            FileFailed(path);
+            FileFailed(path, result.error.message);
             return false;
         case BlockResult::Outcome::WriteFailed:
             CommunicationFailed(result.error);
@@ -205,12 +221,22 @@ bool CSubmission::BlocksSucceeded(const BlockResult& result, const std::string& 
     return false;
 }
 
-std::string CSubmission::CommunicationText(const NetResult& result) {
-    return WithReason(text::kCommunicationError + std::to_string(result.code), result);
+std::string CSubmission::SentSoFar() const {
+    if (currentFile_.empty()) return {};
+    return "Stopped during " + currentFile_ + "; " + std::to_string(outcome_.sent) + " of " +
+           std::to_string(outcome_.chosen) + " files had been sent.";
+}
+
+std::string CSubmission::CommunicationText(const NetResult& result) const {
+    std::string text = WithReason(text::kCommunicationError + std::to_string(result.code), result);
+    if (const std::string sent = SentSoFar(); !sent.empty()) text += "\n" + sent;
+    return text;
 }
 
 void CSubmission::ConnectionFailed(const NetResult& result) {
-    ui_.ShowMessage(WithReason(text::kConnectFailed, result), "", MessageIcon::Warning);
+    std::string text = WithReason(text::kConnectFailed, result);
+    if (const std::string sent = SentSoFar(); !sent.empty()) text += "\n" + sent;
+    ui_.ShowMessage(text, "", MessageIcon::Warning);
     EndTransfer(SubmitOutcome::End::Failed);
 }
 
@@ -219,8 +245,10 @@ void CSubmission::CommunicationFailed(const NetResult& result) {
     EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
 }
 
-void CSubmission::FileFailed(const std::string& name) {
-    ui_.ShowMessage(text::kUnableToOpenFile + name, "", MessageIcon::Error);
+void CSubmission::FileFailed(const std::string& name, const std::string& reason) {
+    std::string text = text::kUnableToOpenFile + name;
+    if (!reason.empty()) text += "\n" + reason;
+    ui_.ShowMessage(text, "", MessageIcon::Error);
     EndTransfer(SubmitOutcome::End::Failed);
 }
 

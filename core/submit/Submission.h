@@ -47,17 +47,22 @@ private:
     void ShowNextFile(const std::string& path);
     bool SnifferRefuses(const std::string& path);
     bool Render(HeaderLineFeed rule, FileCommands& commands);
+    // Opens a file to send; false, after the message and the end of the transfer, when it
+    // cannot be opened or is empty (nothing to print).
+    bool OpenToSend(CInputFile& in, const std::string& path);
     // Judges a block transfer; false, after its message and the end of the transfer, when
     // the transfer cannot go on. True for a plain Abort between blocks.
     bool BlocksSucceeded(const BlockResult& result, const std::string& path);
 
     // Each shows its message and ends the transfer.
-    static std::string CommunicationText(const NetResult& result);
+    std::string CommunicationText(const NetResult& result) const;
     void ConnectionFailed(const NetResult& result);
     void CommunicationFailed(const NetResult& result);
-    void FileFailed(const std::string& name);
+    void FileFailed(const std::string& name, const std::string& reason = {});
     // Output folder: the same, and the "Files not processed" window is not shown.
-    void FolderFailed(const std::string& name);
+    void FolderFailed(const std::string& name, const std::string& reason = {});
+    // What had been sent when the transfer stopped during a file; empty between files.
+    std::string SentSoFar() const;
     // Closes the connection and the progress window; the outcome takes end.
     void EndTransfer(SubmitOutcome::End end);
 
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<CJTCommandSet> commands_;
     std::unique_ptr<TransferBuffer> buffer_;
     std::vector<std::string> files_;
+    std::string currentFile_;  // the name of the file being sent, empty between files
     CSocket socket_;
     bool showNotProcessed_ = true;
     SubmitOutcome outcome_;

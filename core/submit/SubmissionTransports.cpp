@@ -1,6 +1,5 @@
 // The per-file loops of the three transports.
 #include <ctime>
-#include <filesystem>
 
 #include "armat/Text.h"
 #include "core/queues/PrintQueue.h"
@@ -30,7 +29,8 @@ void WriteDataSize(IArmature* component, std::uint64_t length) {
 
 void WriteFileName(IArmature* component, const std::string& name) {
     if (HasField(component, "JTFileName"))
-        component->put_FieldValue(Bstr("JTFileName"), 0, Variant::Str(Utf8ToUtf16(name)));
+        component->put_FieldValue(Bstr("JTFileName"), 0,
+                                  Variant::Str(Utf8ToUtf16(FileNameForCommands(name))));
 }
 
 }  // namespace
@@ -40,6 +40,7 @@ void CSubmission::SendLpr(const CPrintQueue& queue) {
     const std::string address = FormatIpAddress(queue.ipAddress);
     for (const std::string& path : files_) {
         if (!MayStartFile()) return EndTransfer(outcome_.end);
+        currentFile_.clear();
         if (NetResult r = socket_.Connect(address, queue.port); !r) return ConnectionFailed(r);
         FileCommands commands;
         const FileStep step = BeginFile(path, commands);
@@ -49,7 +50,7 @@ void CSubmission::SendLpr(const CPrintQueue& queue) {
             continue;
         }
         CInputFile in;
-        if (!in.Open(path)) return FileFailed(path);
+        if (!OpenToSend(in, path)) return;
         const std::uint64_t dataSize =
             commands.header.size() + in.Length() + commands.trailer.size();
         const LprJob job =
@@ -57,16 +58,22 @@ void CSubmission::SendLpr(const CPrintQueue& queue) {
         if (NetResult r = LprStartJob(socket_, job); !r) return CommunicationFailed(r);
         state_.lprJobNumber = NextLprJobNumber(state_.lprJobNumber);
 
-        if (NetResult r = socket_.SendAll(commands.header); !r) return CommunicationFailed(r);
-        if (!BlocksSucceeded(SendFileBlocks(in, socket_, *buffer_, ui_), path)) return;
+        if (NetResult r = socket_.SendAll(commands.header); !r)
+            return CommunicationFailed(LprDataFailure(socket_, r));
+        const BlockResult blocks = SendFileBlocks(in, socket_, *buffer_, ui_);
+        if (blocks.outcome == BlockResult::Outcome::WriteFailed)
+            return CommunicationFailed(LprDataFailure(socket_, blocks.error));
+        if (!BlocksSucceeded(blocks, path)) return;
         in.Close();
         // An aborted job is left incomplete: the daemon drops it when the connection closes.
         if (ui_.AbortRequested()) return EndTransfer(SubmitOutcome::End::Aborted);
-        if (NetResult r = socket_.SendAll(commands.trailer); !r) return CommunicationFailed(r);
+        if (NetResult r = socket_.SendAll(commands.trailer); !r)
+            return CommunicationFailed(LprDataFailure(socket_, r));
         if (NetResult r = LprFinishJob(socket_); !r) return CommunicationFailed(r);
         socket_.Close();
         ++outcome_.sent;
     }
+    currentFile_.clear();
     EndTransfer(SubmitOutcome::End::Completed);
 }
 
@@ -81,19 +88,27 @@ void CSubmission::SendRaw(const CPrintQueue& queue) {
         const FileStep step = BeginFile(path, commands);
         if (step == FileStep::Stop) return;
         if (step == FileStep::Refused) continue;  // a shared connection stays open
+        // Opened before the header goes, so a file that cannot be sent leaves no header alone.
+        CInputFile in;
+        if (!OpenToSend(in, path)) return;
         if (NetResult r = connection.ConnectForFile(); !r) return ConnectionFailed(r);
         if (NetResult r = connection.SendHeader(commands.header); !r) return CommunicationFailed(r);
-        CInputFile in;
-        if (!in.Open(path)) return FileFailed(path);
         if (!BlocksSucceeded(connection.SendData(in, *buffer_, ui_), path)) return;
         in.Close();
-        // A shared connection gets the trailer even after an Abort, so the printer's job ends.
+        if (ui_.AbortRequested()) {
+            connection.EndAborted(commands.trailer);
+            outcome_.end = SubmitOutcome::End::Aborted;
+            break;
+        }
         if (NetResult r = connection.EndFile(commands.trailer); !r) return CommunicationFailed(r);
-        if (!ui_.AbortRequested()) ++outcome_.sent;
+        ++outcome_.sent;
     }
-    connection.Close();
-    EndTransfer(outcome_.end == SubmitOutcome::End::NotStarted ? SubmitOutcome::End::Completed
-                                                               : outcome_.end);
+    currentFile_.clear();
+    if (outcome_.end == SubmitOutcome::End::NotStarted) {
+        if (NetResult r = connection.Finish(); !r) return CommunicationFailed(r);
+        outcome_.end = SubmitOutcome::End::Completed;
+    }
+    EndTransfer(outcome_.end);
 }
 
 void CSubmission::SendToFolder(const CPrintQueue& queue) {
@@ -106,7 +121,10 @@ void CSubmission::SendToFolder(const CPrintQueue& queue) {
 
         // The input is opened first, so a file that cannot be read leaves no empty output.
         CInputFile in;
-        if (!in.Open(path)) return FolderFailed(path);
+        if (!OpenToSend(in, path)) {
+            showNotProcessed_ = false;
+            return;
+        }
         const std::string name = FileNameOfPath(path);
         COutputFile out;
         if (!out.Create(queue.queueOrFolder, name, when)) return FolderFailed(out.Path());
@@ -127,29 +145,30 @@ void CSubmission::SendToFolder(const CPrintQueue& queue) {
         const BlockResult copied = CopyFileBlocks(in, out.Fd(), *buffer_, ui_);
         if (copied.outcome == BlockResult::Outcome::ReadFailed ||
             copied.outcome == BlockResult::Outcome::WriteFailed) {
-            // A half-written file is not left behind to pass for a whole one.
             out.Discard();
-            return FolderFailed(copied.outcome == BlockResult::Outcome::ReadFailed ? path
-                                                                                   : out.Path());
+            return copied.outcome == BlockResult::Outcome::ReadFailed
+                       ? FolderFailed(path, copied.error.message)
+                       : FolderFailed(out.Path(), copied.error.message);
         }
         in.Close();
+        // An aborted file is not left behind to pass for a whole one.
+        if (ui_.AbortRequested()) {
+            out.Discard();
+            return EndTransfer(SubmitOutcome::End::Aborted);
+        }
         if (!out.Write(commands.trailer)) {
             out.Discard();
             return FolderFailed(out.Path());
         }
-        if (!out.Close()) {
-            std::error_code ignored;
-            std::filesystem::remove(out.Path(), ignored);
-            return FolderFailed(out.Path());
-        }
-        if (copied.Done()) ++outcome_.sent;
+        if (NetResult r = out.Commit(); !r) return FolderFailed(out.Path(), r.message);
+        ++outcome_.sent;
     }
     EndTransfer(SubmitOutcome::End::Completed);
 }
 
-void CSubmission::FolderFailed(const std::string& name) {
+void CSubmission::FolderFailed(const std::string& name, const std::string& reason) {
     showNotProcessed_ = false;
-    FileFailed(name);
+    FileFailed(name, reason);
 }
 
 }  // namespace quillon

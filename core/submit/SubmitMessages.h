@@ -18,6 +18,8 @@ inline constexpr char kUnableToOpenFile[] = "Error ! Unable to open the file : "
 inline constexpr char kProcessingFile[] = "Processing file : ";
 inline constexpr char kFilesNotProcessed[] = "Files not processed : ";
 inline constexpr char kFilesNotProcessedCaption[] = "Files not processed";
+// A file of 0 bytes, refused like one that cannot be opened.
+inline constexpr char kFileEmpty[] = "The file is empty: there is nothing to print.";
 // Sending with a ticket while the queue's model could not be attached.
 inline constexpr char kNoModelForTicket[] =
     "No printer model is attached to this queue, so its files cannot be sent with a ticket. "

@@ -1,11 +1,13 @@
 // What the main window lends to one submission: its queue list, the shown queue and the model
-// attached for it, the ticket list, the ticket editor, and the two values that outlive a
-// submission (the LPR job number and DontShowErrors).
+// attached for it, the ticket list, the ticket editor, and the values that outlive a
+// submission (the LPR job number, DontShowErrors and the transfer timeouts).
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+
+#include "core/platform/Socket.h"
 
 namespace quillon {
 
@@ -22,6 +24,7 @@ struct SubmitState {
     std::filesystem::path sniffersFolder;  // where sniffer plug-ins are loaded from
     int lprJobNumber = 0;                  // 0 .. 999, advanced after every LPR job started
     bool dontShowErrors = false;           // the "Files not processed" window is not shown
+    TransferTimeouts timeouts;             // how long a transfer waits on a printer
 };
 
 }  // namespace quillon

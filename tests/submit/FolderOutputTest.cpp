@@ -61,7 +61,7 @@ TEST(FolderOutputFiles, LaterFileOfTheSameNameGetsTheNextCopyNumber) {
         COutputFile file;
         ASSERT_TRUE(file.Create(out.Path(), "report.pdf", when));
         ASSERT_TRUE(file.Write("copy " + std::to_string(i)));
-        ASSERT_TRUE(file.Close());
+        ASSERT_TRUE(file.Commit());
         paths.push_back(file.Path());
     }
     EXPECT_EQ(paths[0], out / "report 2008 - 02 - 07 12.22.17.pdf");
@@ -71,12 +71,45 @@ TEST(FolderOutputFiles, LaterFileOfTheSameNameGetsTheNextCopyNumber) {
         EXPECT_EQ(ReadBytes(paths[i]), "copy " + std::to_string(i));
 }
 
+TEST(FolderOutputFiles, WrittenUnderAHiddenNameAndNamedOnlyWhenWhole) {
+    TempDir out;
+    const std::string final = out / "report 2008 - 02 - 07 12.22.17.pdf";
+    const std::string part = out / ".report 2008 - 02 - 07 12.22.17.pdf.part";
+    {
+        COutputFile file;
+        ASSERT_TRUE(file.Create(out.Path(), "report.pdf", ExampleTime()));
+        EXPECT_EQ(file.PartPath(), part);
+        ASSERT_TRUE(file.Write("partial"));
+        EXPECT_TRUE(std::filesystem::exists(part));
+        EXPECT_FALSE(std::filesystem::exists(final));
+        file.Discard();
+        EXPECT_FALSE(std::filesystem::exists(part));
+    }
+    {
+        // A file that is dropped without Commit leaves nothing either.
+        COutputFile file;
+        ASSERT_TRUE(file.Create(out.Path(), "report.pdf", ExampleTime()));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+
+    // A file that takes the planned name while the copy runs is kept; ours takes the next.
+    COutputFile file;
+    ASSERT_TRUE(file.Create(out.Path(), "report.pdf", ExampleTime()));
+    WriteBytes(final, "someone else's");
+    ASSERT_TRUE(file.Write("ours"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(file.Path(), out / "report 2008 - 02 - 07 12.22.17 (2).pdf");
+    EXPECT_EQ(ReadBytes(final), "someone else's");
+    EXPECT_EQ(ReadBytes(file.Path()), "ours");
+    EXPECT_FALSE(std::filesystem::exists(part));
+}
+
 TEST(FolderOutputFiles, FolderWithTrailingSlashIsAccepted) {
     TempDir out;
     COutputFile file;
     ASSERT_TRUE(file.Create(out.Path() + "/", "a.pdf", ExampleTime()));
     EXPECT_EQ(file.Path(), out.Path() + "//a 2008 - 02 - 07 12.22.17.pdf");
-    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(file.Commit());
     EXPECT_TRUE(std::filesystem::exists(out / "a 2008 - 02 - 07 12.22.17.pdf"));
 }
 
@@ -108,7 +141,7 @@ TEST(FolderOutputCopy, HeaderDataAndTrailerArriveExactly) {
     EXPECT_EQ(ui.blocks, 4);
     EXPECT_EQ(ui.log, std::vector<std::string>{"range: 3"});
     ASSERT_TRUE(out.Write("TAIL"));
-    ASSERT_TRUE(out.Close());
+    ASSERT_TRUE(out.Commit());
     EXPECT_TRUE(test::SameBytes(ReadBytes(out.Path()), "HEAD\n" + data + "TAIL"));
 }
 
@@ -124,8 +157,8 @@ TEST(FolderOutputCopy, AbortStopsAtTheNextBlock) {
     ui.abortAfterBlocks = 2;
     BlockResult r = CopyFileBlocks(in, out.Fd(), buffer, ui);
     EXPECT_EQ(r.outcome, BlockResult::Outcome::Aborted);
-    ASSERT_TRUE(out.Close());
-    EXPECT_EQ(std::filesystem::file_size(out.Path()), 2u * 4096);
+    EXPECT_EQ(std::filesystem::file_size(out.PartPath()), 2u * 4096);
+    EXPECT_FALSE(std::filesystem::exists(out.Path()));
 }
 
 TEST(FolderOutputCopy, ReadAndWriteFailuresAreToldApart) {

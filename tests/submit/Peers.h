@@ -1,4 +1,4 @@
-// Real network peers on loopback for the transport tests: LPRng's lpd and a raw socat
+// Real network peers on loopback for the transport tests: LPRng's lpd and a raw
 // listener, each in a fresh folder on a free port, stopped when the object goes.
 #pragma once
 
@@ -19,9 +19,10 @@
 
 namespace quillon::test {
 
+// QUILLON_PEERS, else shared/peers beside the source tree.
 inline std::string PeersFolder() {
     const char* env = std::getenv("QUILLON_PEERS");
-    return env && *env ? env : "/work/shared/peers";
+    return env && *env ? env : QUILLON_SOURCE_DIR "/../shared/peers";
 }
 
 // Runs a shell command; returns its exit status and its output (stdout and stderr).
