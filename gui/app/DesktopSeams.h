@@ -1,16 +1,13 @@
-// The seams of the main window as the program on a desktop fills them: message boxes, the
-// dialogs, the progress windows and the desktop's viewer for help files.
+// The seams of the main window as the program on a desktop fills them: the dialogs, the
+// progress windows with Qt's file dialog, and the desktop's viewer for help files.
 #pragma once
 
 #include "gui/app/FerruleDlg.h"
-#include "gui/app/MessageBoxPrompt.h"
+#include "gui/dialogs/FileChooser.h"
 
 namespace quillon::app {
 
-// The window's seams over prompt; dialogs get their parent when the window exists.
-WindowSeams DesktopSeams(MessageBoxPrompt& prompt);
-
-// Gives the seams that need the window their parent.
-void AttachToWindow(MessageBoxPrompt& prompt, CFerruleDlg& window);
+// Gives window its dialogs, parented to it; prompt and chooser outlive the window.
+void InstallDesktopSeams(CFerruleDlg& window, IPrompt& prompt, IFileChooser& chooser);
 
 }  // namespace quillon::app

@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
+#include "core/platform/IniFile.h"
 #include "core/submit/SubmitDriver.h"
 #include "core/submit/SubmitMessages.h"
 #include "gui/app/EditorAdapter.h"
@@ -328,7 +329,7 @@ void CFerruleDlg::RunCommand(Command c) {
             SendFiles(false);
             break;
         case Command::Options:
-            if (seams_.options) seams_.options(ws_->Settings());
+            if (seams_.options && seams_.options(ws_->Settings())) SaveTimeouts();
             break;
         case Command::MainHelp:
             OpenHelp(ws_->folders().helpFolder / "mainHelp.html");
@@ -337,8 +338,7 @@ void CFerruleDlg::RunCommand(Command c) {
             if (!modelHelpFile_.empty()) OpenHelp(ws_->folders().helpFolder / modelHelpFile_);
             break;
         case Command::About:
-            if (seams_.about)
-                seams_.about(ReadInstallSettings(ws_->folders().InstallSettingsFile()).copyright);
+            if (seams_.about) seams_.about(ws_->folders().InstallSettingsFile());
             break;
     }
     Sync();
@@ -374,6 +374,8 @@ void CFerruleDlg::SendFiles(bool withTicket) {
     if (!seams_.submitUI) return;
     SubmitState state = ws_->ForSubmission();
     state.lprJobNumber = lprJobNumber_;
+    const WindowSettings& s = ws_->Settings();
+    state.timeouts = TransferTimeouts::FromSeconds(s.connectTimeout, s.idleTimeout);
     const std::unique_ptr<ISubmitUI> ui = seams_.submitUI(this);
     ws_->busy = true;
     SetContentsEnabled(false);
@@ -386,6 +388,18 @@ void CFerruleDlg::SendFiles(bool withTicket) {
     ws_->busy = false;
     lprJobNumber_ = state.lprJobNumber;
     ws_->Settings().dontShowErrors = state.dontShowErrors ? 1 : 0;
+}
+
+// The transports' timeouts take effect at once and are kept at once; DontShowErrors is written
+// with the other window settings when the window closes.
+void CFerruleDlg::SaveTimeouts() {
+    const std::filesystem::path file = ws_->folders().SettingsFile();
+    IniFile ini = IniFile::Load(file);
+    const WindowSettings& s = ws_->Settings();
+    ini.SetString("Ferrule", "ConnectTimeout", std::to_string(s.connectTimeout));
+    ini.SetString("Ferrule", "IdleTimeout", std::to_string(s.idleTimeout));
+    const std::string error = ini.Save(file);
+    if (!error.empty()) seams_.prompt->Tell(error, MessageIcon::Error);
 }
 
 void CFerruleDlg::OpenHelp(const std::filesystem::path& file) {

@@ -33,7 +33,7 @@ struct WindowSeams {
     // The Settings dialog on the held settings; true when confirmed.
     std::function<bool(WindowSettings&)> options;
     // The About box with the Copyright text of Quillon.ini.
-    std::function<void(const std::string& copyright)> about;
+    std::function<void(const std::filesystem::path& quillonIni)> about;
     bool buildEditor = true;  // false: no ticket editor widgets (benchmarks of the lists alone)
 };
 
@@ -47,6 +47,8 @@ public:
     void Initialise();
 
     Workspace& workspace() { return *ws_; }
+    // The dialogs are given once the window exists to be their parent.
+    WindowSeams& seams() { return seams_; }
     const MainMenu& menu() const { return menu_; }
     QTreeWidget* queueList() const { return queueList_; }
     QTreeWidget* ticketList() const { return ticketList_; }
@@ -80,6 +82,7 @@ private:
     void AddTicket();
     void SendFiles(bool withTicket);
     void OpenHelp(const std::filesystem::path& file);
+    void SaveTimeouts();
     void Finish(CloseResult result);
 
     WindowSeams seams_;

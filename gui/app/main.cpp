@@ -12,6 +12,7 @@
 #include "gui/app/DesktopSeams.h"
 #include "gui/app/Preview.h"
 #include "gui/app/SingleInstance.h"
+#include "gui/dialogs/MessageBoxPrompt.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int RunMainWindow(bool startedByBus) {
     app::SingleInstance instance;
     if (!startedByBus && !instance.Acquire()) return 0;
 
-    app::MessageBoxPrompt prompt;
+    CMessageBoxPrompt prompt(nullptr);
     const std::optional<Folders> folders = ResolveFolders("", "", prompt.Sink());
     if (!folders) return 1;
     if (startedByBus)
@@ -39,8 +40,12 @@ int RunMainWindow(bool startedByBus) {
         app::RegisterAutomation(
             *home, QCoreApplication::applicationFilePath().toStdString());
 
-    app::CFerruleDlg window(*folders, app::DesktopSeams(prompt));
-    app::AttachToWindow(prompt, window);
+    app::WindowSeams seams;
+    seams.prompt = &prompt;
+    CPrintFileChooser chooser;
+    app::CFerruleDlg window(*folders, seams);
+    prompt.SetParent(&window);
+    app::InstallDesktopSeams(window, prompt, chooser);
     window.Initialise();
     window.show();
     return QApplication::exec();

@@ -144,6 +144,33 @@ TEST_F(WindowTest, HelpOpensTheMainHelpOrTheModelHelpByWhereTheFocusIs) {
     EXPECT_EQ(helpOpened.back(), folders_.helpFolder / "cases.html");
 }
 
+TEST_F(WindowTest, OptionsKeepTheTimeoutsAtOnceAndDontShowErrorsAtClose) {
+    app::CFerruleDlg& w = Open();
+    struct Case {
+        bool confirmed;
+        int connect;
+    };
+    for (const Case& c : {Case{false, 5}, Case{true, 6}}) {
+        w.seams().options = [c](WindowSettings& s) {
+            if (!c.confirmed) return false;
+            s.dontShowErrors = 1;
+            s.connectTimeout = c.connect;
+            s.idleTimeout = 7;
+            return true;
+        };
+        w.RunCommand(Command::Options);
+    }
+    const std::string ini = ReadBytes(folders_.SettingsFile());
+    EXPECT_NE(ini.find("ConnectTimeout=6\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("IdleTimeout=7\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("DontShowErrors"), std::string::npos) << ini;
+    EXPECT_EQ(w.workspace().Settings().dontShowErrors, 1);
+    fs::path about;
+    w.seams().about = [&about](const fs::path& ini) { about = ini; };
+    w.RunCommand(Command::About);
+    EXPECT_EQ(about, folders_.InstallSettingsFile());
+}
+
 TEST(SingleInstanceTest, OneHolderAtATimeAndALockOfADeadHolderIsTakenOver) {
     TempDir dir;
     const QString folder = QString::fromStdString(dir.path().string());
