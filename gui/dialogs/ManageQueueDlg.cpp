@@ -104,6 +104,9 @@ void CManageQueueDlg::Build() {
     queueOrFolder_->setMaxLength(static_cast<int>(kMaxQueueOrFolderChars));
     browse_ = KeepPlace(Named(new QPushButton("..."), ids::kBrowse, "Browse for the folder"));
     browse_->setAutoDefault(false);
+    browse_->setFixedWidth(browse_->fontMetrics().horizontalAdvance(browse_->text()) + 24);
+    address_->setMaximumWidth(address_->fontMetrics().horizontalAdvance("255.255.255.255") + 24);
+    port_->setMaximumWidth(port_->fontMetrics().horizontalAdvance("000000") + 24);
     connect(browse_, &QPushButton::clicked, this, &CManageQueueDlg::Browse);
     addressLabel_ = Label(QString::number(ids::kIpAddressLabel), "IP Address", address_);
     portLabel_ = Label(QString::number(ids::kPortLabel), "Port", port_);

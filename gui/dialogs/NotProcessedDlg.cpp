@@ -6,18 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/submit/NotProcessed.h"
 #include "core/submit/SubmitMessages.h"
 #include "gui/dialogs/DialogIds.h"
 #include "gui/dialogs/Naming.h"
 
 namespace quillon {
-
-QString NotProcessedText(const std::vector<std::string>& list) {
-    QString text;
-    for (const std::string& s : list)
-        text += QString::fromStdString(s) + QStringLiteral("\r\n");
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 CNotProcessedDlg::CNotProcessedDlg(const std::vector<std::string>& list, bool dontShowErrors,
                                    QWidget* parent)
@@ -27,7 +21,8 @@ CNotProcessedDlg::CNotProcessedDlg(const std::vector<std::string>& list, bool do
     auto* text = Named(new QPlainTextEdit, ids::kNotProcessedList, "Files not processed");
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text->setPlainText(NotProcessedText(list));
+    // The edit control takes \n as its line break.
+    text->setPlainText(QString::fromStdString(NotProcessedText(list)).replace("\r\n", "\n"));
     box_ = Named(new QCheckBox("Do not show this dialog again"), ids::kDontShowAgain,
                  "Do not show this dialog again");
     box_->setChecked(dontShowErrors);

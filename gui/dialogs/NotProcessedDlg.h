@@ -11,9 +11,6 @@ class QCheckBox;
 
 namespace quillon {
 
-// Every element followed by a line break.
-QString NotProcessedText(const std::vector<std::string>& list);
-
 class CNotProcessedDlg : public QDialog {
     Q_OBJECT
 public:

@@ -65,6 +65,7 @@ CSettingsDlg::CSettingsDlg(const WindowSettings& settings, QWidget* parent) : QD
     top->addWidget(group);
     top->addWidget(timeouts);
     top->addLayout(buttons);
+    setMinimumWidth(320);
 }
 
 void CSettingsDlg::Apply(WindowSettings& settings) const {
