@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -23,7 +24,7 @@ namespace {
 // The dialog's layout in pixels: the lists on the left, the expand/collapse button, then
 // group box 1000 that holds the ticket editor.
 constexpr int kMargin = 8;
-constexpr int kListsWidth = 440;
+constexpr int kListsWidth = 480;
 constexpr int kQueueListHeight = 190;
 constexpr int kButtonLeft = kMargin + kListsWidth + 4;
 constexpr int kButtonWidth = 18;
@@ -160,11 +161,7 @@ void CFerruleDlg::Connect() {
     for (QTreeWidget* list : {queueList_, ticketList_}) {
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint& pos) { ShowContextMenu(list, pos); });
-        auto* del = new QShortcut(QKeySequence(QKeySequence::Delete), list);
-        del->setContext(Qt::WidgetShortcut);
-        connect(del, &QShortcut::activated, this, [this, list] {
-            RunCommand(list == queueList_ ? Command::QueuesDelete : Command::TicketsDelete);
-        });
+        list->installEventFilter(this);
     }
     connect(expandButton_, &QPushButton::clicked, this, &CFerruleDlg::ToggleExpanded);
     connect(expandButton_, &QPushButton::pressed, this, &CFerruleDlg::ApplyExpanded);
@@ -175,6 +172,16 @@ void CFerruleDlg::Connect() {
         const std::filesystem::path file = ContextHelpFile();
         if (!file.empty()) OpenHelp(file);
     });
+}
+
+bool CFerruleDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        (watched == queueList_ || watched == ticketList_)) {
+        RunCommand(watched == queueList_ ? Command::QueuesDelete : Command::TicketsDelete);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CFerruleDlg::Initialise() {

@@ -26,7 +26,7 @@ import a11y  # noqa: E402
 
 BIN = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build/release/bin").resolve()
 SHOTS = pathlib.Path(sys.argv[2] if len(sys.argv) > 2 else ROOT / "build/e2e-shots").resolve()
-MODEL, VERSION = "Tessel 2", "2.0"
+MODEL, VERSION = "Tessel 2", "1.0"
 
 
 def shot(name):
@@ -43,7 +43,7 @@ def start(home):
 
 
 def menu_item(win, menu, item):
-    return a11y.find(a11y.find(win, "menu", menu), "menu item", item)
+    return a11y.find(a11y.find(win, "popup menu", menu), "menu item", item)
 
 
 def choose(app, dialog, label, text):
@@ -82,7 +82,8 @@ def folder_queue_case(work):
         a11y.set_text(a11y.find(dlg, "text", "Name"), "Proofs")
         a11y.set_text(a11y.find(dlg, "text", "Description"), "PDF proofs to disk")
         choose(app, dlg, "Model", MODEL)
-        a11y.press(a11y.find(dlg, "radio button", "FILE"))
+        a11y.click(a11y.find(dlg, "radio button", "FILE"))
+        a11y.wait_until("the folder field", lambda: a11y.find(dlg, "text", "Output Folder"))
         a11y.set_text(a11y.find(dlg, "text", "Output Folder"), str(out))
         shot("queue-dialog")
         a11y.press_nowait(a11y.find(dlg, "push button", "OK"))
@@ -163,8 +164,8 @@ def lpd_case(work):
         a11y.set_text(name, " ".join(f'"{f}"' for f in files))
         a11y.press_nowait(a11y.find(chooser, "push button", "Print"))
         progress = a11y.window(app, "dialog", "Progress", timeout=30)
-        shot("progress")
         a11y.press_nowait(a11y.find(progress, "push button", "Cancel"))
+        shot("progress")
         a11y.gone(app, "dialog", "Progress", timeout=120)
         jobs = subprocess.run([str(peers / "lpd-peer"), "jobs", str(spool)], check=True,
                               capture_output=True, text=True).stdout

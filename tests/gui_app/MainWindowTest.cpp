@@ -39,10 +39,11 @@ TEST_F(WindowTest, EveryCommandCarriesItsNameAndIdAndTheListsTheirNames) {
     EXPECT_EQ(w.ticketList()->accessibleName(), QStringLiteral("Job tickets"));
     EXPECT_EQ(w.queueList()->headerItem()->text(0), QStringLiteral("Print Queue"));
     EXPECT_EQ(w.ticketList()->headerItem()->text(0), QStringLiteral("Job Ticket"));
-    for (QWidget* child : w.findChildren<QWidget*>())
-        if (child->isVisibleTo(&w) && child->parentWidget() == w.centralWidget())
-            EXPECT_FALSE(child->objectName().isEmpty() || child->accessibleName().isEmpty())
-                << child->metaObject()->className();
+    for (QWidget* child : w.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&w) || child->parentWidget() != w.centralWidget()) continue;
+        EXPECT_FALSE(child->objectName().isEmpty() || child->accessibleName().isEmpty())
+            << child->metaObject()->className();
+    }
 }
 
 TEST_F(WindowTest, AnEmptyListEnablesOnlyAddExitAndTheOtherMenus) {
@@ -65,7 +66,9 @@ TEST_F(WindowTest, WithoutFerruleIniTheWindowOpensCentredExpandedWithTheTableWid
     const QRect area = w.editorArea()->geometry();
     EXPECT_EQ(w.width(), area.right() + 1 + 15);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(w.pos().x(), (screen.width() - w.width()) / 2);
+    const int centred = (screen.width() - w.width()) / 2;
+    // A centre off the screen's left edge is clamped like a stored Left.
+    EXPECT_EQ(w.pos().x(), centred < 0 ? 200 : centred);
     EXPECT_EQ(w.expandButton()->property("bitmap").toString(), QStringLiteral("EXPU"));
 }
 
@@ -98,9 +101,10 @@ TEST_F(WindowTest, AnotherQueueIsNoChangeButAnotherTicketIs) {
     Click(w.queueList(), 1);
     EXPECT_EQ(w.workspace().CurrentQueueRow(), 1);
     EXPECT_EQ(w.workspace().CurrentQueue()->ticketName, "A");
-    EXPECT_FALSE(Action(Command::QueuesSave)->isEnabled());
+    EXPECT_FALSE(w.workspace().QueueListModified());
     Click(w.ticketList(), 1);
     EXPECT_EQ(w.workspace().CurrentQueue()->ticketName, "B");
+    EXPECT_TRUE(w.workspace().QueueListModified());
     EXPECT_TRUE(Action(Command::QueuesSave)->isEnabled());
 
     // Cancel keeps the window, but the settings were written first.

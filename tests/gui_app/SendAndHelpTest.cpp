@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QMenuBar>
+#include <QTest>
 
 #include "WindowFixture.h"
 #include "core/submit/SubmitMessages.h"
@@ -54,6 +55,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ObservingSubmitUI::shared.clear();
+        ObservingSubmitUI::windowEnabled = false;
         submitUI = [](QWidget* w) {
             return std::make_unique<ObservingSubmitUI>(static_cast<QMainWindow*>(w));
         };
@@ -130,6 +132,8 @@ TEST_F(WindowTest, HelpOpensTheMainHelpOrTheModelHelpByWhereTheFocusIs) {
     WriteQueues({Queue("QC", "Cases", "1.0")});
     app::CFerruleDlg& shown = Open();
     shown.show();
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
     QWidget* editor = shown.editorWidget();
     ASSERT_NE(editor, nullptr);
     QWidget* control = nullptr;
