@@ -1,7 +1,6 @@
 #include "gui/editor/UIControl.h"
 
 #include "armat/VariantConvert.h"
-#include "gui/editor/PageFont.h"
 #include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 
@@ -41,8 +40,7 @@ CUIControl::~CUIControl() {
 void CUIControl::AdoptWindow(QWidget* w, CUIPage& page, const char* textProperty) {
     window_ = w;
     textProperty_ = textProperty;
-    w->setParent(&page);
-    w->setFont(PageFont());
+    w->setParent(&page);  // the page's font, the page font, is inherited
     w->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     NameWindow(w, *this);
     w->show();
