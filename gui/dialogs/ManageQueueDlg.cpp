@@ -132,6 +132,8 @@ void CManageQueueDlg::Build() {
     grid->addWidget(queueOrFolder_, row, 1);
     grid->addWidget(browse_, row++, 2);
     grid->setColumnStretch(1, 1);
+    // The queue/folder label changes its text with the type; the fields keep their place.
+    grid->setColumnMinimumWidth(0, queueLabel_->sizeHint().width());
 
     auto* ok = Named(new QPushButton("OK"), ids::kOk, "OK");
     auto* cancel = Named(new QPushButton("Cancel"), ids::kCancel, "Cancel");
@@ -152,6 +154,7 @@ void CManageQueueDlg::Build() {
 
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
+    top->addSpacing(8);
     top->addStretch();
     top->addLayout(buttons);
     setMinimumWidth(460);
