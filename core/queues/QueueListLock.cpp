@@ -19,7 +19,9 @@ std::filesystem::path QueueListLock::LockFileOf(const std::filesystem::path& que
 QueueListLock::QueueListLock(const std::filesystem::path& queueListFile,
                              std::chrono::milliseconds wait) {
     const std::filesystem::path lockFile = LockFileOf(queueListFile);
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // flock needs no write access: a lock file that another user made still serves.
+    if (fd < 0 && errno == EACCES) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         error_ = "The queue list " + queueListFile.string() +
                  " cannot be locked: " + lockFile.string() + ": " + std::strerror(errno) + ".";

@@ -195,20 +195,20 @@ bool Workspace::DeleteQueue() {
 bool Workspace::SaveQueues() {
     if (RefuseReadOnly()) return false;
     const std::filesystem::path file = folders_.QueueListFile();
-    std::optional<QueueListLock> own;
-    if (!lock_) {
-        own.emplace(file);
-        if (!own->Held()) {
-            prompt_.Tell(own->Error(), MessageIcon::Error);
-            return false;
-        }
+    bool saved = false;
+    if (lock_) {
+        // Held since the load: no program that locks can have changed the file.
+        saved = SaveQueueList(file, queues_, prompt_.Sink(), &stamp_);
+        lock_.reset();
+    } else {
+        const auto replace = [this] {
+            return prompt_.Ask(text::kQueueListReplaced, QuestionIcon::Warning,
+                               PromptButtons::YesNo) == PromptAnswer::Yes;
+        };
+        saved = SaveHeldQueueList(file, queues_, stamp_, replace, prompt_.Sink()) ==
+                HeldSaveResult::Saved;
     }
-    if (QueueListChangedSince(file, stamp_) &&
-        prompt_.Ask(text::kQueueListReplaced, QuestionIcon::Warning, PromptButtons::YesNo) !=
-            PromptAnswer::Yes)
-        return false;
-    if (!SaveQueueList(file, queues_, prompt_.Sink(), &stamp_)) return false;
-    lock_.reset();
+    if (!saved) return false;
     queueListModified_ = false;
     flags_.Set(Command::QueuesSave, false);
     return true;
