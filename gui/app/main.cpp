@@ -1,11 +1,18 @@
-// The Quillon program. For now: --version, and --preview of a model's ticket editor.
+// The Quillon program: the main window, or --version, the automation switches, and --preview
+// of a model's ticket editor.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "core/platform/Folders.h"
+#include "gui/app/Automation.h"
+#include "gui/app/DesktopSeams.h"
 #include "gui/app/Preview.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/dialogs/MessageBoxPrompt.h"
 
 namespace {
 
@@ -13,6 +20,35 @@ bool HasArgument(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return true;
     return false;
+}
+
+// The ordinary start: one instance per user, the folders, the registration that lets the bus
+// start the program, and the main window.
+int RunMainWindow(bool startedByBus) {
+    using namespace quillon;
+    // Only a start by the bus may run beside another instance: it serves that client.
+    app::SingleInstance instance;
+    if (!startedByBus && !instance.Acquire()) return 0;
+
+    CMessageBoxPrompt prompt(nullptr);
+    const std::optional<Folders> folders = ResolveFolders("", "", prompt.Sink());
+    if (!folders) return 1;
+    if (startedByBus)
+        app::ServeAutomation();
+    else if (const auto home = DataHome())
+        // Without the registration only automation is lost: nothing to tell the operator.
+        app::RegisterAutomation(
+            *home, QCoreApplication::applicationFilePath().toStdString());
+
+    app::WindowSeams seams;
+    seams.prompt = &prompt;
+    CPrintFileChooser chooser;
+    app::CFerruleDlg window(*folders, seams);
+    prompt.SetParent(&window);
+    app::InstallDesktopSeams(window, prompt, chooser);
+    window.Initialise();
+    window.show();
+    return QApplication::exec();
 }
 
 }  // namespace
@@ -29,6 +65,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     // The form dump needs no display.
+    if (HasArgument(argc, argv, "--unregserver")) {
+        const auto home = quillon::DataHome();
+        const std::string error = home ? quillon::app::UnregisterAutomation(*home) : std::string();
+        if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+        return error.empty() ? 0 : 1;
+    }
     if (HasArgument(argc, argv, "--dump")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
@@ -55,16 +97,21 @@ int main(int argc, char** argv) {
                                    QStringLiteral("Write the constraint trace to stderr."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Print the version."));
-    parser.addOptions({preview, modelVersion, ticket, page, dump, trace, version});
+    const QCommandLineOption automation(QStringLiteral("automation"),
+                                        QStringLiteral("Started by the session bus."));
+    const QCommandLineOption embedding(QStringLiteral("embedding"),
+                                       QStringLiteral("Started by the session bus."));
+    const QCommandLineOption unregister(QStringLiteral("unregserver"),
+                                        QStringLiteral("Remove the automation registration."));
+    parser.addOptions({preview, modelVersion, ticket, page, dump, trace, version, automation,
+                       embedding, unregister});
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
-    if (!parser.isSet(preview)) {
-        std::fprintf(stderr, "The main window is not built yet: use --preview MODEL.xml.\n");
-        return 2;
-    }
+    if (!parser.isSet(preview))
+        return RunMainWindow(parser.isSet(automation) || parser.isSet(embedding));
     bool pageOk = false;
     const int pageIndex = parser.value(page).toInt(&pageOk);
     if (!pageOk) {

@@ -1,0 +1,32 @@
+#include "gui/app/DesktopSeams.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "gui/dialogs/AboutDlg.h"
+#include "gui/dialogs/JTDescriptionDlg.h"
+#include "gui/dialogs/ManageQueueDlg.h"
+#include "gui/dialogs/QtSubmitUI.h"
+#include "gui/dialogs/SettingsDlg.h"
+
+namespace quillon::app {
+
+void InstallDesktopSeams(CFerruleDlg& window, IPrompt& prompt, IFileChooser& chooser) {
+    WindowSeams& seams = window.seams();
+    seams.openHelp = [](const std::filesystem::path& file) {
+        // The viewer reports a missing file itself.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    };
+    // The queue dialog's Help button opens the main help, wherever the focus was.
+    seams.queueDialog = MakeQueueDialogRunner(&window, prompt, [&window] {
+        window.RunCommand(Command::MainHelp);
+    });
+    seams.ticketDialog = MakeTicketDialogRunner(&window, prompt);
+    seams.submitUI = [&chooser](QWidget* w) -> std::unique_ptr<ISubmitUI> {
+        return std::make_unique<CQtSubmitUI>(w, chooser);
+    };
+    seams.options = [&window](WindowSettings& s) { return RunSettingsDialog(&window, s); };
+    seams.about = [&window](const std::filesystem::path& ini) { ShowAboutBox(&window, ini); };
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,13 @@
+// The seams of the main window as the program on a desktop fills them: the dialogs, the
+// progress windows with Qt's file dialog, and the desktop's viewer for help files.
+#pragma once
+
+#include "gui/app/FerruleDlg.h"
+#include "gui/dialogs/FileChooser.h"
+
+namespace quillon::app {
+
+// Gives window its dialogs, parented to it; prompt and chooser outlive the window.
+void InstallDesktopSeams(CFerruleDlg& window, IPrompt& prompt, IFileChooser& chooser);
+
+}  // namespace quillon::app

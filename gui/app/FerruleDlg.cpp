@@ -1,0 +1,457 @@
+#include "gui/app/FerruleDlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTreeWidget>
+
+#include "core/platform/IniFile.h"
+#include "core/submit/SubmitDriver.h"
+#include "core/submit/SubmitMessages.h"
+#include "gui/app/EditorAdapter.h"
+#include "gui/editor/UIEditor.h"
+
+namespace quillon::app {
+
+namespace {
+
+// The dialog's layout in pixels: the lists on the left, the expand/collapse button, then
+// group box 1000 that holds the ticket editor.
+constexpr int kMargin = 8;
+constexpr int kListsWidth = 480;
+constexpr int kQueueListHeight = 190;
+constexpr int kButtonLeft = kMargin + kListsWidth + 4;
+constexpr int kButtonWidth = 18;
+constexpr int kAreaLeft = kButtonLeft + kButtonWidth + 6;
+constexpr int kAreaWidth = 660;
+constexpr int kAreaHeight = 480;
+constexpr int kClientHeight = kAreaHeight + 2 * kMargin;
+constexpr int kExpandedMargin = 15;
+
+QTreeWidget* MakeList(QWidget* parent, const char* name, const QString& accessible,
+                      const QString& first) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setAccessibleName(accessible);
+    list->setColumnCount(2);
+    list->setHeaderLabels({first, QStringLiteral("Description")});
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->header()->setStretchLastSection(false);
+    list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return list;
+}
+
+int SelectedRow(const QTreeWidget* list) {
+    const QList<QTreeWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? -1 : list->indexOfTopLevelItem(items.first());
+}
+
+// Fills list with rows (name, description) unless it shows them already, and selects row.
+template <typename Rows, typename Name, typename Description>
+void FillRows(QTreeWidget* list, const Rows& rows, Name name, Description description, int row) {
+    bool same = list->topLevelItemCount() == static_cast<int>(rows.size());
+    for (int i = 0; same && i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        same = item->text(0) == QString::fromStdString(name(rows[static_cast<std::size_t>(i)])) &&
+               item->text(1) ==
+                   QString::fromStdString(description(rows[static_cast<std::size_t>(i)]));
+    }
+    if (!same) {
+        list->clear();
+        for (const auto& r : rows)
+            new QTreeWidgetItem(list, {QString::fromStdString(name(r)),
+                                       QString::fromStdString(description(r))});
+    }
+    if (row >= 0 && row < list->topLevelItemCount()) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        list->setCurrentItem(item);
+        list->scrollToItem(item);
+    } else {
+        list->clearSelection();
+    }
+}
+
+}  // namespace
+
+CFerruleDlg::CFerruleDlg(Folders folders, WindowSeams seams, QWidget* parent)
+    : QMainWindow(parent), seams_(std::move(seams)) {
+    BuildWidgets();
+    TicketEditorFactory factory;
+    if (seams_.buildEditor)
+        factory = MakeEditorFactory(centralWidget(), editorArea_, [this](editor::CUIEditor& e) {
+            editor_ = &e;
+            modelHelpFile_ = e.HelpFilePath();
+        });
+    ws_ = std::make_unique<Workspace>(std::move(folders), *seams_.prompt, std::move(factory));
+    Connect();
+}
+
+CFerruleDlg::~CFerruleDlg() {
+    // The editor's widget is a child of this window: the workspace deletes it first.
+    ws_.reset();
+}
+
+void CFerruleDlg::BuildWidgets() {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Quillon"));
+    setAccessibleName(QStringLiteral("Quillon"));
+    setWindowIcon(QIcon(QStringLiteral(":/quillon/app/quillon.svg")));
+    menu_ = BuildMainMenu(menuBar());
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setAccessibleName(QStringLiteral("Quillon"));
+    setCentralWidget(client);
+
+    queueList_ = MakeList(client, "queueList", QStringLiteral("Print queues"),
+                          QStringLiteral("Print Queue"));
+    queueList_->setProperty("controlId", 1007);
+    queueList_->setGeometry(kMargin, kMargin, kListsWidth, kQueueListHeight);
+    ticketList_ = MakeList(client, "ticketList", QStringLiteral("Job tickets"),
+                           QStringLiteral("Job Ticket"));
+    ticketList_->setProperty("controlId", 1035);
+    const int ticketTop = kMargin + kQueueListHeight + kMargin;
+    ticketList_->setGeometry(kMargin, ticketTop, kListsWidth, kClientHeight - kMargin - ticketTop);
+
+    expandButton_ = new QPushButton(client);
+    expandButton_->setObjectName(QStringLiteral("expandButton"));
+    expandButton_->setProperty("controlId", 1029);
+    expandButton_->setFlat(true);
+    expandButton_->setFocusPolicy(Qt::TabFocus);
+    expandButton_->setGeometry(kButtonLeft, (kClientHeight - 64) / 2, kButtonWidth, 64);
+    expandButton_->setIconSize(QSize(kButtonWidth - 4, 60));
+
+    editorArea_ = new QGroupBox(client);
+    editorArea_->setObjectName(QStringLiteral("editorArea"));
+    editorArea_->setAccessibleName(QStringLiteral("Job ticket editor area"));
+    editorArea_->setProperty("controlId", 1000);
+    editorArea_->setGeometry(kAreaLeft, kMargin, kAreaWidth, kAreaHeight);
+    editorArea_->hide();
+
+    setFixedHeight(kClientHeight + menuBar()->sizeHint().height());
+}
+
+void CFerruleDlg::Connect() {
+    for (const auto& [id, action] : menu_.actions)
+        connect(action, &QAction::triggered, this, [this, c = id] { RunCommand(c); });
+    connect(queueList_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const int row = SelectedRow(queueList_);
+        // A queue row cannot be unselected in the workspace: the current queue stays.
+        if (syncing_ || row < 0) return;
+        ws_->SelectQueue(row);
+        Sync();
+    });
+    connect(ticketList_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (syncing_) return;
+        ws_->SelectTicket(SelectedRow(ticketList_));
+        Sync();
+    });
+    for (QTreeWidget* list : {queueList_, ticketList_}) {
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this, list](const QPoint& pos) { ShowContextMenu(list, pos); });
+        list->installEventFilter(this);
+    }
+    connect(expandButton_, &QPushButton::clicked, this, &CFerruleDlg::ToggleExpanded);
+    connect(expandButton_, &QPushButton::pressed, this, &CFerruleDlg::ApplyExpanded);
+    connect(expandButton_, &QPushButton::released, this, &CFerruleDlg::ApplyExpanded);
+    auto* help = new QShortcut(QKeySequence(QKeySequence::HelpContents), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, [this] {
+        const std::filesystem::path file = ContextHelpFile();
+        if (!file.empty()) OpenHelp(file);
+    });
+}
+
+bool CFerruleDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        (watched == queueList_ || watched == ticketList_)) {
+        RunCommand(watched == queueList_ ? Command::QueuesDelete : Command::TicketsDelete);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CFerruleDlg::Initialise() {
+    ScreenGeometry screen;
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        screen.screenWidth = s->geometry().width();
+        screen.screenHeight = s->geometry().height();
+    }
+    const WindowSettings& held = ws_->Settings();
+    screen.windowWidth = kAreaLeft + kAreaWidth + kExpandedMargin;
+    screen.windowHeight = height();
+    ws_->LoadSettings(screen);
+    // The default position centres the window as it opens, so its width follows ExpandedView.
+    if (held.expandedView != 1) {
+        screen.windowWidth = kAreaLeft - 1;
+        ws_->LoadSettings(screen);
+    }
+    ApplyExpanded();
+    move(held.left, held.top);
+    queueList_->setColumnWidth(0, held.queueNameColumnSize);
+    queueList_->setColumnWidth(1, held.queueNameDescriptionSize);
+    ticketList_->setColumnWidth(0, held.jtNameColumnSize);
+    ticketList_->setColumnWidth(1, held.jtNameDescriptionSize);
+    ws_->LoadQueues();
+    ws_->Initialise();
+    Sync();
+}
+
+QWidget* CFerruleDlg::editorWidget() const {
+    return ws_->Editor() ? editor_.data() : nullptr;
+}
+
+// --- showing the workspace -----------------------------------------------------------------
+
+void CFerruleDlg::Sync() {
+    syncing_ = true;
+    SyncQueueRows();
+    SyncTicketRows();
+    syncing_ = false;
+    ApplyCommandStates(menu_, ws_->Commands());
+}
+
+void CFerruleDlg::SyncQueueRows() {
+    FillRows(
+        queueList_, ws_->Queues(), [](const CPrintQueue& q) { return q.name; },
+        [](const CPrintQueue& q) { return q.description; }, ws_->CurrentQueueRow());
+}
+
+void CFerruleDlg::SyncTicketRows() {
+    FillRows(
+        ticketList_, ws_->TicketRows(), [](const TicketRow& r) { return r.name; },
+        [](const TicketRow& r) { return r.description; }, ws_->SelectedTicketRow());
+}
+
+void CFerruleDlg::ApplyExpanded() {
+    const bool expanded = ws_->Settings().expandedView == 1;
+    const bool down = expandButton_->isDown();
+    const char* bitmap = expanded ? (down ? "EXPD" : "EXPU") : (down ? "COLD" : "COLU");
+    expandButton_->setIcon(QIcon(QStringLiteral(":/quillon/app/%1.svg").arg(bitmap)));
+    expandButton_->setProperty("bitmap", QLatin1String(bitmap));
+    expandButton_->setAccessibleName(expanded ? QStringLiteral("Hide the ticket editor")
+                                              : QStringLiteral("Show the ticket editor"));
+    const int width = expanded ? editorArea_->geometry().right() + 1 + kExpandedMargin
+                               : editorArea_->geometry().left() - 1;
+    if (this->width() != width) setFixedWidth(width);
+}
+
+void CFerruleDlg::ToggleExpanded() {
+    int& expanded = ws_->Settings().expandedView;
+    expanded = expanded == 1 ? 0 : 1;
+    ApplyExpanded();
+}
+
+void CFerruleDlg::TakeViewSettings() {
+    WindowSettings& s = ws_->Settings();
+    s.queueNameColumnSize = queueList_->columnWidth(0);
+    s.queueNameDescriptionSize = queueList_->columnWidth(1);
+    s.jtNameColumnSize = ticketList_->columnWidth(0);
+    s.jtNameDescriptionSize = ticketList_->columnWidth(1);
+    s.left = pos().x();
+    s.top = pos().y();
+}
+
+void CFerruleDlg::SetContentsEnabled(bool enabled) {
+    // Not the window itself: a disabled window disables the progress window and message boxes.
+    centralWidget()->setEnabled(enabled);
+    menuBar()->setEnabled(enabled);
+}
+
+QList<QAction*> CFerruleDlg::QueueContextActions() const {
+    QList<QAction*> actions;
+    for (QAction* a : menu_.queues->actions())
+        if (a != menu_.exitSeparator && a != menu_[Command::Exit]) actions.push_back(a);
+    return actions;
+}
+
+void CFerruleDlg::ShowContextMenu(QTreeWidget* list, const QPoint& pos) {
+    const QPoint global = list->viewport()->mapToGlobal(pos);
+    if (list == ticketList_) {
+        menu_.tickets->exec(global);
+        return;
+    }
+    // A menu of its own: the menu bar's Queues menu is never changed.
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("queueContextMenu"));
+    menu.setAccessibleName(QStringLiteral("Queues"));
+    menu.addActions(QueueContextActions());
+    menu.exec(global);
+}
+
+// --- commands -------------------------------------------------------------------------------
+
+void CFerruleDlg::RunCommand(Command c) {
+    if (!ws_->Commands().Enabled(c)) return;
+    switch (c) {
+        case Command::QueuesAdd:
+            AddQueue();
+            break;
+        case Command::QueuesEdit:
+            ws_->EditQueue(seams_.queueDialog);
+            break;
+        case Command::QueuesDelete:
+            ws_->DeleteQueue();
+            break;
+        case Command::QueuesSave:
+            ws_->SaveQueues();
+            break;
+        case Command::Exit:
+            TakeViewSettings();
+            Finish(ws_->Exit());
+            return;
+        case Command::TicketsAdd:
+        case Command::TicketsClone:
+            AddTicket();
+            break;
+        case Command::TicketsDelete:
+            ws_->DeleteTicket();
+            break;
+        case Command::TicketsSave:
+            ws_->SaveTicket();
+            break;
+        case Command::TicketsLoad:
+            ws_->ReloadTicket();
+            break;
+        case Command::TicketsSetDefault:
+            ws_->ResetTicketToDefaults();
+            break;
+        case Command::SendWithTicket:
+            SendFiles(true);
+            break;
+        case Command::SendWithoutTicket:
+            SendFiles(false);
+            break;
+        case Command::Options:
+            if (seams_.options && seams_.options(ws_->Settings())) SaveTimeouts();
+            break;
+        case Command::MainHelp:
+            OpenHelp(ws_->folders().helpFolder / "mainHelp.html");
+            break;
+        case Command::TicketsHelp:
+            if (!modelHelpFile_.empty()) OpenHelp(ws_->folders().helpFolder / modelHelpFile_);
+            break;
+        case Command::About:
+            if (seams_.about) seams_.about(ws_->folders().InstallSettingsFile());
+            break;
+    }
+    Sync();
+}
+
+bool CFerruleDlg::AddQueue() {
+    return ws_->AddQueue(seams_.queueDialog);
+}
+
+void CFerruleDlg::AddTicket() {
+    ws_->AddTicket(seams_.ticketDialog);
+}
+
+void CFerruleDlg::SendFiles(bool withTicket) {
+    IPrompt& prompt = *seams_.prompt;
+    if (ws_->Queues().empty()) {
+        if (prompt.Ask(submit_text::kQueueListEmpty, QuestionIcon::Question,
+                       PromptButtons::YesNoCancel) != PromptAnswer::Yes ||
+            !AddQueue())
+            return;
+        Sync();
+    }
+    // With no ticket rows the "no ticket selected" check would always come first and the
+    // offer to add a ticket would never be seen: offer it before the submission starts.
+    if (withTicket && ws_->TicketRows().empty() && ws_->Model().RecordSize() > 0) {
+        if (prompt.Ask(submit_text::kTicketListEmpty, QuestionIcon::Question,
+                       PromptButtons::YesNoCancel) != PromptAnswer::Yes)
+            return;
+        AddTicket();
+        Sync();
+        if (ws_->TicketRows().empty()) return;
+    }
+    if (!seams_.submitUI) return;
+    SubmitState state = ws_->ForSubmission();
+    state.lprJobNumber = lprJobNumber_;
+    const WindowSettings& s = ws_->Settings();
+    state.timeouts = TransferTimeouts::FromSeconds(s.connectTimeout, s.idleTimeout);
+    const std::unique_ptr<ISubmitUI> ui = seams_.submitUI(this);
+    ws_->busy = true;
+    SetContentsEnabled(false);
+    if (withTicket)
+        SendFilesWithTicket(state, *ui);
+    else
+        SendFilesWithoutTicket(state, *ui);
+    ui->HideProgress();
+    SetContentsEnabled(true);
+    ws_->busy = false;
+    lprJobNumber_ = state.lprJobNumber;
+    ws_->Settings().dontShowErrors = state.dontShowErrors ? 1 : 0;
+}
+
+// The transports' timeouts take effect at once and are kept at once; DontShowErrors is written
+// with the other window settings when the window closes.
+void CFerruleDlg::SaveTimeouts() {
+    const std::filesystem::path file = ws_->folders().SettingsFile();
+    IniFile ini = IniFile::Load(file);
+    const WindowSettings& s = ws_->Settings();
+    ini.SetString("Ferrule", "ConnectTimeout", std::to_string(s.connectTimeout));
+    ini.SetString("Ferrule", "IdleTimeout", std::to_string(s.idleTimeout));
+    const std::string error = ini.Save(file);
+    if (!error.empty()) seams_.prompt->Tell(error, MessageIcon::Error);
+}
+
+void CFerruleDlg::OpenHelp(const std::filesystem::path& file) {
+    if (seams_.openHelp) seams_.openHelp(file);
+}
+
+std::filesystem::path CFerruleDlg::ContextHelpFile() const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) return {};
+    const QWidget* e = editorWidget();
+    if (e && e->isAncestorOf(focus)) {
+        if (modelHelpFile_.empty()) return {};
+        return ws_->folders().helpFolder / modelHelpFile_;
+    }
+    return ws_->folders().helpFolder / "mainHelp.html";
+}
+
+// --- closing --------------------------------------------------------------------------------
+
+void CFerruleDlg::Finish(CloseResult result) {
+    Sync();
+    if (result != CloseResult::Close) return;
+    closing_ = true;
+    close();
+}
+
+void CFerruleDlg::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    if (ws_->busy) {
+        event->ignore();
+        return;
+    }
+    TakeViewSettings();
+    // Nothing can hold the program over the bus: the service exposes nothing.
+    const CloseResult result = ws_->Close(false);
+    Sync();
+    if (result == CloseResult::Close) {
+        closing_ = true;
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,104 @@
+// The main window: the queue and ticket lists, the menu, the expand/collapse button and the
+// ticket editor's area. A view over the Workspace, which holds the state and the rules: every
+// command and selection goes there, and Sync() shows what it then holds.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "core/submit/SubmitUI.h"
+#include "core/workspace/Workspace.h"
+#include "gui/app/MainMenu.h"
+
+class QGroupBox;
+class QPushButton;
+class QTreeWidget;
+
+namespace quillon::app {
+
+// What the window asks of the world outside: tests replace each part.
+struct WindowSeams {
+    IPrompt* prompt = nullptr;  // questions and messages; required
+    QueueDialogRunner queueDialog;
+    TicketDialogRunner ticketDialog;
+    // The progress window, file chooser and "Files not processed" window of one submission.
+    std::function<std::unique_ptr<ISubmitUI>(QWidget* window)> submitUI;
+    // Shows a help file with the desktop's viewer.
+    std::function<void(const std::filesystem::path&)> openHelp;
+    // The Settings dialog on the held settings; true when confirmed.
+    std::function<bool(WindowSettings&)> options;
+    // The About box with the Copyright text of Quillon.ini.
+    std::function<void(const std::filesystem::path& quillonIni)> about;
+    bool buildEditor = true;  // false: no ticket editor widgets (benchmarks of the lists alone)
+};
+
+class CFerruleDlg : public QMainWindow {
+    Q_OBJECT
+public:
+    CFerruleDlg(Folders folders, WindowSeams seams, QWidget* parent = nullptr);
+    ~CFerruleDlg() override;
+
+    // Reads the settings and the queue list and shows the state of the current queue.
+    void Initialise();
+
+    Workspace& workspace() { return *ws_; }
+    // The dialogs are given once the window exists to be their parent.
+    WindowSeams& seams() { return seams_; }
+    const MainMenu& menu() const { return menu_; }
+    QTreeWidget* queueList() const { return queueList_; }
+    QTreeWidget* ticketList() const { return ticketList_; }
+    QPushButton* expandButton() const { return expandButton_; }
+    QGroupBox* editorArea() const { return editorArea_; }
+    QWidget* editorWidget() const;
+    // The actions the queue list's context menu offers: the Queues menu without Exit and its
+    // separator.
+    QList<QAction*> QueueContextActions() const;
+    // The help file that the Help key opens for the widget with the focus.
+    std::filesystem::path ContextHelpFile() const;
+
+    void RunCommand(Command c);
+    void ToggleExpanded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // The Delete key in each list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildWidgets();
+    void Connect();
+    void Sync();
+    void SyncQueueRows();
+    void SyncTicketRows();
+    void ApplyExpanded();
+    void TakeViewSettings();
+    void SetContentsEnabled(bool enabled);
+    void ShowContextMenu(QTreeWidget* list, const QPoint& pos);
+
+    bool AddQueue();
+    void AddTicket();
+    void SendFiles(bool withTicket);
+    void OpenHelp(const std::filesystem::path& file);
+    void SaveTimeouts();
+    void Finish(CloseResult result);
+
+    WindowSeams seams_;
+    std::unique_ptr<Workspace> ws_;
+    MainMenu menu_;
+    QTreeWidget* queueList_ = nullptr;
+    QTreeWidget* ticketList_ = nullptr;
+    QPushButton* expandButton_ = nullptr;
+    QGroupBox* editorArea_ = nullptr;
+    QPointer<QWidget> editor_;         // the current editor's widget, owned by the workspace
+    std::string modelHelpFile_;        // kept when the editor goes
+    bool syncing_ = false;             // list changes made by Sync() are no selection
+    bool closing_ = false;             // Exit ran the close steps already
+    int lprJobNumber_ = 0;
+};
+
+}  // namespace quillon::app

@@ -1,0 +1,19 @@
+// The About box: the program's name and version and the notice from Quillon.ini.
+#pragma once
+
+#include <filesystem>
+
+#include <QDialog>
+
+namespace quillon {
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Reads Copyright from quillonIni now, so a changed notice shows at the next opening.
+    explicit CAboutDlg(const std::filesystem::path& quillonIni, QWidget* parent = nullptr);
+};
+
+void ShowAboutBox(QWidget* parent, const std::filesystem::path& quillonIni);
+
+}  // namespace quillon

@@ -1,0 +1,65 @@
+#include "gui/dialogs/MessageBoxPrompt.h"
+
+#include <QMessageBox>
+
+#include "gui/dialogs/Naming.h"
+
+namespace quillon {
+
+namespace {
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::Icon BoxIcon(QuestionIcon icon) {
+    switch (icon) {
+        case QuestionIcon::Question:
+            return QMessageBox::Question;
+        case QuestionIcon::Warning:
+            return QMessageBox::Warning;
+        case QuestionIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+PromptAnswer CMessageBoxPrompt::Ask(const std::string& text, QuestionIcon icon,
+                                    PromptButtons buttons) {
+    QMessageBox::StandardButtons set = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == PromptButtons::YesNoCancel) set |= QMessageBox::Cancel;
+    QMessageBox box(BoxIcon(icon), kProgramCaption, QString::fromStdString(text), set, parent_);
+    Named(&box, "question", QString::fromStdString(text));
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return PromptAnswer::Yes;
+        case QMessageBox::No:
+            return PromptAnswer::No;
+        default:
+            return PromptAnswer::Cancel;
+    }
+}
+
+void CMessageBoxPrompt::Tell(const std::string& text, MessageIcon icon) {
+    ShowMessageBox(parent_, text, {}, icon);
+}
+
+void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                    MessageIcon icon) {
+    QMessageBox box(BoxIcon(icon), caption.empty() ? kProgramCaption : caption.c_str(),
+                    QString::fromStdString(text), QMessageBox::Ok, parent);
+    Named(&box, "message", QString::fromStdString(text));
+    box.exec();
+}
+
+}  // namespace quillon

@@ -1,0 +1,30 @@
+// The person's side of IPrompt: modal message boxes over a parent window.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "core/workspace/Prompt.h"
+
+namespace quillon {
+
+inline constexpr char kProgramCaption[] = "Quillon";
+
+class CMessageBoxPrompt : public IPrompt {
+public:
+    explicit CMessageBoxPrompt(QWidget* parent) : parent_(parent) {}
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    PromptAnswer Ask(const std::string& text, QuestionIcon icon, PromptButtons buttons) override;
+    void Tell(const std::string& text, MessageIcon icon) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+// One modal message box; an empty caption is the program's own.
+void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                    MessageIcon icon);
+
+}  // namespace quillon

@@ -1,0 +1,55 @@
+#include "gui/dialogs/NotProcessedDlg.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/submit/NotProcessed.h"
+#include "core/submit/SubmitMessages.h"
+#include "gui/dialogs/DialogIds.h"
+#include "gui/dialogs/Naming.h"
+
+namespace quillon {
+
+CNotProcessedDlg::CNotProcessedDlg(const std::vector<std::string>& list, bool dontShowErrors,
+                                   QWidget* parent)
+    : QDialog(parent), dontShowErrors_(dontShowErrors) {
+    Named(this, "notProcessedWindow", submit_text::kFilesNotProcessedCaption);
+    setWindowTitle(submit_text::kFilesNotProcessedCaption);
+    auto* text = Named(new QPlainTextEdit, ids::kNotProcessedList, "Files not processed");
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The edit control takes \n as its line break.
+    text->setPlainText(QString::fromStdString(NotProcessedText(list)).replace("\r\n", "\n"));
+    box_ = Named(new QCheckBox("Do not show this dialog again"), ids::kDontShowAgain,
+                 "Do not show this dialog again");
+    box_->setChecked(dontShowErrors);
+    auto* ok = Named(new QPushButton("OK"), ids::kOk, "OK");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CNotProcessedDlg::accept);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(box_);
+    bottom->addStretch();
+    bottom->addWidget(ok);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(text);
+    top->addLayout(bottom);
+    resize(520, 300);
+}
+
+void CNotProcessedDlg::accept() {
+    dontShowErrors_ = box_->isChecked();
+    QDialog::accept();
+}
+
+bool ShowNotProcessedWindow(QWidget* parent, const std::vector<std::string>& list,
+                            bool dontShowErrors) {
+    CNotProcessedDlg dialog(list, dontShowErrors, parent);
+    dialog.exec();
+    return dialog.DontShowErrors();
+}
+
+}  // namespace quillon

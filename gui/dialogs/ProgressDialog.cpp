@@ -1,0 +1,133 @@
+#include "gui/dialogs/ProgressDialog.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/submit/SubmitMessages.h"
+#include "gui/dialogs/DialogIds.h"
+#include "gui/dialogs/Naming.h"
+
+namespace quillon {
+
+void CScaledBar::SetRange(std::int64_t total) {
+    total_ = std::max<std::int64_t>(total, 0);
+    done_ = 0;
+    scale_ = (total_ + kMaxBarSteps - 1) / kMaxBarSteps;
+    scale_ = std::max<std::int64_t>(scale_, 1);
+    // A range of 0 .. 0 would make Qt draw a busy bar.
+    bar_->setRange(0, static_cast<int>(std::max<std::int64_t>(total_ / scale_, 1)));
+    bar_->setValue(0);
+}
+
+void CScaledBar::Step() {
+    ++done_;
+    const auto value = std::min<std::int64_t>(done_ / scale_, bar_->maximum());
+    bar_->setValue(static_cast<int>(value));
+}
+
+namespace {
+
+QProgressBar* Bar(int id, const QString& name) {
+    auto* bar = Named(new QProgressBar, id, name);
+    bar->setTextVisible(false);
+    bar->setMinimumWidth(320);
+    return bar;
+}
+
+}  // namespace
+
+CProgressDialog::CProgressDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      files_(Bar(ids::kFilesBar, "Total progress")),
+      blocks_(Bar(ids::kBlocksBar, "File progress")) {
+    Named(this, "progressWindow", "Progress");
+    setModal(false);
+    auto* frame = new QFrame;
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setLineWidth(2);
+    auto* total = Named(new QLabel("Total progress"), ids::kTotalLabel, "Total progress");
+    processing_ = Named(new QLabel("Processing"), ids::kProcessingLabel, "Processing");
+    processing_->setTextFormat(Qt::PlainText);
+    processing_->setMinimumWidth(320);
+    cancel_ = Named(new QPushButton("Cancel"), ids::kCancel, "Cancel");
+    auto* abort = Named(new QPushButton("&Abort"), ids::kAbort, "Abort");
+    cancel_->setAutoDefault(false);
+    abort->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        // Grey at once: the transfer only looks at the request before the next file.
+        cancel_->setEnabled(false);
+        cancel_->repaint();
+        emit cancelPressed();
+    });
+    connect(abort, &QPushButton::clicked, this, &CProgressDialog::abortPressed);
+
+    auto* bars = new QVBoxLayout(frame);
+    bars->addWidget(total);
+    bars->addWidget(files_.Widget());
+    bars->addSpacing(6);
+    bars->addWidget(processing_);
+    bars->addWidget(blocks_.Widget());
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    buttons->addWidget(abort);
+    bars->addSpacing(6);
+    bars->addLayout(buttons);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(frame);
+}
+
+void CProgressDialog::Open(int fileCount, QWidget* over) {
+    files_.SetRange(fileCount);
+    blocks_.SetRange(0);
+    processing_->setText("Processing");
+    cancel_->setEnabled(true);
+    closing_ = false;
+    adjustSize();
+    if (over) {
+        const QPoint centre = over->mapToGlobal(over->rect().center());
+        move(centre - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void CProgressDialog::NextFile(const QString& fileName) {
+    files_.Step();
+    processing_->setText(submit_text::kProcessingFile + fileName);
+    repaint();
+}
+
+void CProgressDialog::SetFileRange(std::int64_t blockCount) {
+    blocks_.SetRange(blockCount);
+}
+
+void CProgressDialog::NextBlock() {
+    blocks_.Step();
+}
+
+void CProgressDialog::Close() {
+    closing_ = true;
+    hide();
+}
+
+void CProgressDialog::reject() {
+    if (cancel_->isEnabled()) cancel_->click();
+}
+
+void CProgressDialog::closeEvent(QCloseEvent* event) {
+    if (closing_) return QDialog::closeEvent(event);
+    event->ignore();
+    reject();
+}
+
+}  // namespace quillon

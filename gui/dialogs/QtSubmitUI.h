@@ -1,0 +1,56 @@
+// A submission's person-facing side in the window: message boxes, the progress window, the
+// event pump, the "Files not processed" window and the file chooser.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QPointer>
+
+#include "core/submit/SubmitUI.h"
+#include "gui/dialogs/FileChooser.h"
+#include "gui/dialogs/ProgressDialog.h"
+
+namespace quillon {
+
+class CQtSubmitUI : public ISubmitUI {
+public:
+    // mainWindow owns the progress window and is what it centres on; chooser outlives this.
+    CQtSubmitUI(QWidget* mainWindow, IFileChooser& chooser);
+    ~CQtSubmitUI() override;
+    CQtSubmitUI(const CQtSubmitUI&) = delete;
+    CQtSubmitUI& operator=(const CQtSubmitUI&) = delete;
+
+    // Called with true when the progress window opens and false when it closes: the window
+    // sets its busy flag and greys its contents and menu bar (not itself, which would grey
+    // the progress window too).
+    std::function<void(bool busy)> onBusy;
+    // The Queues and Tickets menus' Add, for the questions about empty lists.
+    std::function<void(SubmitState&)> addQueue;
+    std::function<std::string(SubmitState&)> addTicket;
+
+    Answer Ask(const std::string& text) override;
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override;
+    void NextFile(const std::string& fileName) override;
+    void SetFileRange(std::int64_t blockCount) override;
+    void NextBlock() override;
+    void PumpMessages() override;
+    bool ShowNotProcessed(const std::vector<std::string>& list, bool dontShowErrors) override;
+    bool ChooseFiles(std::vector<std::string>& paths) override;
+    void AddQueue(SubmitState& state) override;
+    std::string AddTicket(SubmitState& state) override;
+
+    CProgressDialog& Progress() { return *progress_; }
+
+protected:
+    void OnShowProgress(int fileCount) override;
+    void OnHideProgress() override;
+
+private:
+    QPointer<QWidget> mainWindow_;
+    IFileChooser& chooser_;
+    QPointer<CProgressDialog> progress_;  // a child of the main window
+};
+
+}  // namespace quillon

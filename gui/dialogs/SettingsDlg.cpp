@@ -1,0 +1,84 @@
+#include "gui/dialogs/SettingsDlg.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/platform/Socket.h"
+#include "gui/dialogs/DialogIds.h"
+#include "gui/dialogs/Naming.h"
+
+namespace quillon {
+
+namespace {
+
+// Seconds from 1 to a day; a stored value outside that range shows what the transports use.
+QSpinBox* Seconds(const QString& role, const QString& name, int value, int fallback) {
+    auto* box = Named(new QSpinBox, role, name);
+    box->setRange(1, TransferTimeouts::kMaxSeconds);
+    box->setSuffix(QStringLiteral(" s"));
+    box->setValue(value >= 1 && value <= TransferTimeouts::kMaxSeconds ? value : fallback);
+    return box;
+}
+
+}  // namespace
+
+CSettingsDlg::CSettingsDlg(const WindowSettings& settings, QWidget* parent) : QDialog(parent) {
+    Named(this, "settingsDialog", "Settings Dialog");
+    setWindowTitle("Settings Dialog");
+    auto* group = Named(new QGroupBox("Settings"), "settingsGroup", "Settings");
+    display_ = Named(new QCheckBox("Display list of files not processed"),
+                     ids::kDisplayNotProcessed, "Display list of files not processed");
+    display_->setChecked(settings.dontShowErrors == 0);
+    (new QVBoxLayout(group))->addWidget(display_);
+
+    auto* timeouts =
+        Named(new QGroupBox("Printer connection"), "timeoutGroup", "Printer connection");
+    connect_ = Seconds("connectTimeout", "Connect timeout", settings.connectTimeout,
+                       TransferTimeouts::kDefaultConnectSeconds);
+    idle_ = Seconds("idleTimeout", "Idle timeout", settings.idleTimeout,
+                    TransferTimeouts::kDefaultIdleSeconds);
+    auto* form = new QFormLayout(timeouts);
+    form->addRow(Named(new QLabel("&Connect timeout:"), "label.connectTimeout", "Connect timeout"),
+                 connect_);
+    form->addRow(Named(new QLabel("&Idle timeout:"), "label.idleTimeout", "Idle timeout"), idle_);
+    for (QSpinBox* box : {connect_, idle_})
+        qobject_cast<QLabel*>(form->labelForField(box))->setBuddy(box);
+
+    auto* ok = Named(new QPushButton("OK"), ids::kOk, "OK");
+    auto* cancel = Named(new QPushButton("Cancel"), ids::kCancel, "Cancel");
+    ok->setDefault(true);
+    cancel->setAutoDefault(false);
+    QObject::connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(group);
+    top->addWidget(timeouts);
+    top->addLayout(buttons);
+    setMinimumWidth(320);
+}
+
+void CSettingsDlg::Apply(WindowSettings& settings) const {
+    settings.dontShowErrors = display_->isChecked() ? 0 : 1;
+    settings.connectTimeout = connect_->value();
+    settings.idleTimeout = idle_->value();
+}
+
+bool RunSettingsDialog(QWidget* parent, WindowSettings& settings) {
+    CSettingsDlg dialog(settings, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    dialog.Apply(settings);
+    return true;
+}
+
+}  // namespace quillon

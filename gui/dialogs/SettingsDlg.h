@@ -1,0 +1,30 @@
+// The Options command's "Settings Dialog": whether the files not processed are listed after a
+// submission, and how long the transports wait on a printer.
+#pragma once
+
+#include <QDialog>
+
+#include "core/platform/Settings.h"
+
+class QCheckBox;
+class QSpinBox;
+
+namespace quillon {
+
+class CSettingsDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSettingsDlg(const WindowSettings& settings, QWidget* parent = nullptr);
+    // The dialog's values written into settings (after OK).
+    void Apply(WindowSettings& settings) const;
+
+private:
+    QCheckBox* display_ = nullptr;
+    QSpinBox* connect_ = nullptr;
+    QSpinBox* idle_ = nullptr;
+};
+
+// Shows the dialog modally; OK changes DontShowErrors and the two timeouts, Cancel nothing.
+bool RunSettingsDialog(QWidget* parent, WindowSettings& settings);
+
+}  // namespace quillon

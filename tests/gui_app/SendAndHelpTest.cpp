@@ -1,0 +1,214 @@
+// Sending from the window, context help, the single-instance lock and the automation
+// registration.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QLockFile>
+#include <QMenuBar>
+#include <QTest>
+
+#include "WindowFixture.h"
+#include "core/submit/SubmitMessages.h"
+#include "gui/app/Automation.h"
+#include "gui/app/SingleInstance.h"
+
+namespace quillon::test {
+namespace {
+
+// Records what the window looked like when the chooser opened, and chooses nothing.
+class ObservingSubmitUI : public ISubmitUI {
+public:
+    explicit ObservingSubmitUI(QMainWindow* w) : window_(w) {}
+    Answer Ask(const std::string& text) override {
+        log.push_back("ask: " + text);
+        return Answer::No;
+    }
+    void ShowMessage(const std::string& text, const std::string&, MessageIcon) override {
+        log.push_back("tell: " + text);
+    }
+    bool ChooseFiles(std::vector<std::string>& paths) override {
+        windowEnabled = window_->isEnabled();
+        contentsEnabled = window_->centralWidget()->isEnabled();
+        menuEnabled = window_->menuBar()->isEnabled();
+        paths.clear();
+        return false;
+    }
+    void NextFile(const std::string&) override {}
+    void SetFileRange(std::int64_t) override {}
+    void NextBlock() override {}
+    void PumpMessages() override {}
+    bool ShowNotProcessed(const std::vector<std::string>&, bool d) override { return d; }
+    void OnShowProgress(int) override {}
+    void OnHideProgress() override {}
+
+    std::vector<std::string>& log = shared;
+    static inline std::vector<std::string> shared;
+    static inline bool windowEnabled = false, contentsEnabled = true, menuEnabled = true;
+
+private:
+    QMainWindow* window_;
+};
+
+class SendTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ObservingSubmitUI::shared.clear();
+        ObservingSubmitUI::windowEnabled = false;
+        submitUI = [](QWidget* w) {
+            return std::make_unique<ObservingSubmitUI>(static_cast<QMainWindow*>(w));
+        };
+    }
+};
+
+TEST_F(SendTest, TheChooserSeesTheContentsDisabledButNotTheWindow) {
+    WriteTicket("A", 4);
+    WriteQueues({Queue("Q0", "Mini", "3.0", "A")});
+    app::CFerruleDlg& w = Open();
+    for (Command c : {Command::SendWithTicket, Command::SendWithoutTicket}) {
+        ObservingSubmitUI::windowEnabled = false;
+        w.RunCommand(c);
+        EXPECT_TRUE(ObservingSubmitUI::windowEnabled);
+        EXPECT_FALSE(ObservingSubmitUI::contentsEnabled);
+        EXPECT_FALSE(ObservingSubmitUI::menuEnabled);
+        EXPECT_TRUE(w.centralWidget()->isEnabled());
+        EXPECT_TRUE(w.menuBar()->isEnabled());
+        EXPECT_FALSE(w.workspace().busy);
+    }
+}
+
+TEST_F(SendTest, AnEmptyTicketListOffersATicketBeforeAnythingElse) {
+    WriteQueues({Queue("Q0")});
+    app::CFerruleDlg& w = Open();
+    struct Case {
+        PromptAnswer answer;
+        std::optional<TicketEntry> entry;
+        bool chooserOpened;
+    };
+    for (const Case& c : {Case{PromptAnswer::No, {}, false},
+                          Case{PromptAnswer::Yes, TicketEntry{"Fresh", "new"}, true}}) {
+        ObservingSubmitUI::windowEnabled = false;
+        prompt_.Expect(submit_text::kTicketListEmpty, c.answer);
+        nextTicket = c.entry;
+        w.RunCommand(Command::SendWithTicket);
+        EXPECT_EQ(ObservingSubmitUI::windowEnabled, c.chooserOpened);
+        EXPECT_TRUE(prompt_.script.empty());
+    }
+    // The driver's own checks passed: no "No ticket is selected" anywhere.
+    EXPECT_TRUE(ObservingSubmitUI::shared.empty());
+    EXPECT_EQ(w.workspace().CurrentQueue()->ticketName, "Fresh");
+    EXPECT_TRUE(fs::exists(TicketFile("Fresh")));
+}
+
+TEST_F(SendTest, AnEmptyQueueListOffersAQueueFirst) {
+    app::CFerruleDlg& w = Open();
+    prompt_.Expect(submit_text::kQueueListEmpty, PromptAnswer::Cancel);
+    w.RunCommand(Command::SendWithoutTicket);
+    EXPECT_FALSE(ObservingSubmitUI::windowEnabled);
+    fillQueue = [](QueueDialogModel& m) {
+        m.values.name = "Raw";
+        m.PickModel("Mini");
+        m.PickVersion(0);
+        m.values.ipAddress = 0x0A000001;
+    };
+    prompt_.Expect(submit_text::kQueueListEmpty, PromptAnswer::Yes);
+    w.RunCommand(Command::SendWithoutTicket);
+    EXPECT_EQ(w.queueList()->topLevelItemCount(), 1);
+    EXPECT_TRUE(ObservingSubmitUI::windowEnabled);
+}
+
+TEST_F(WindowTest, HelpOpensTheMainHelpOrTheModelHelpByWhereTheFocusIs) {
+    app::CFerruleDlg& w = Open();
+    w.RunCommand(Command::MainHelp);
+    ASSERT_EQ(helpOpened.size(), 1u);
+    EXPECT_EQ(helpOpened[0], folders_.helpFolder / "mainHelp.html");
+    // Without an editor the Tickets help names nothing.
+    w.RunCommand(Command::TicketsHelp);
+    EXPECT_EQ(helpOpened.size(), 1u);
+
+    fs::copy_file(fs::path(QUILLON_TEST_DATA) / "editor" / "Editor Cases.xml",
+                  folders_.modelsFolder / "Cases.xml");
+    WriteQueues({Queue("QC", "Cases", "1.0")});
+    app::CFerruleDlg& shown = Open();
+    shown.show();
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    QWidget* editor = shown.editorWidget();
+    ASSERT_NE(editor, nullptr);
+    QWidget* control = nullptr;
+    for (QWidget* c : editor->findChildren<QWidget*>())
+        if (c->focusPolicy() != Qt::NoFocus && c->isVisible() && c->isEnabled()) control = c;
+    ASSERT_NE(control, nullptr);
+    control->setFocus();
+    EXPECT_EQ(shown.ContextHelpFile(), folders_.helpFolder / "cases.html");
+    shown.queueList()->setFocus();
+    EXPECT_EQ(shown.ContextHelpFile(), folders_.helpFolder / "mainHelp.html");
+    shown.RunCommand(Command::TicketsHelp);
+    EXPECT_EQ(helpOpened.back(), folders_.helpFolder / "cases.html");
+}
+
+TEST_F(WindowTest, OptionsKeepTheTimeoutsAtOnceAndDontShowErrorsAtClose) {
+    app::CFerruleDlg& w = Open();
+    struct Case {
+        bool confirmed;
+        int connect;
+    };
+    for (const Case& c : {Case{false, 5}, Case{true, 6}}) {
+        w.seams().options = [c](WindowSettings& s) {
+            if (!c.confirmed) return false;
+            s.dontShowErrors = 1;
+            s.connectTimeout = c.connect;
+            s.idleTimeout = 7;
+            return true;
+        };
+        w.RunCommand(Command::Options);
+    }
+    const std::string ini = ReadBytes(folders_.SettingsFile());
+    EXPECT_NE(ini.find("ConnectTimeout=6\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("IdleTimeout=7\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("DontShowErrors"), std::string::npos) << ini;
+    EXPECT_EQ(w.workspace().Settings().dontShowErrors, 1);
+    fs::path about;
+    w.seams().about = [&about](const fs::path& ini) { about = ini; };
+    w.RunCommand(Command::About);
+    EXPECT_EQ(about, folders_.InstallSettingsFile());
+}
+
+TEST(SingleInstanceTest, OneHolderAtATimeAndALockOfADeadHolderIsTakenOver) {
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path().string());
+    {
+        app::SingleInstance first(folder);
+        ASSERT_TRUE(first.Acquire());
+        app::SingleInstance second(folder);
+        EXPECT_FALSE(second.Acquire());
+    }
+    // A holder killed without unlocking: its lock file names a process that is gone.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile lock(folder + QStringLiteral("/Quillon-%1.lock").arg(::getuid()));
+        lock.tryLock(0);
+        ::_exit(0);  // no destructor: the file stays
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    app::SingleInstance next(folder);
+    ASSERT_TRUE(QFile::exists(next.LockPath()));
+    EXPECT_TRUE(next.Acquire());
+}
+
+TEST(AutomationTest, RegistrationIsWrittenAndRemoved) {
+    TempDir dir;
+    const fs::path file = app::AutomationServiceFile(dir.path());
+    EXPECT_EQ(app::RegisterAutomation(dir.path(), "/opt/my \"apps\"/Quillon"), "");
+    EXPECT_EQ(ReadBytes(file),
+              "[D-BUS Service]\nName=Ferrule.Application\nExec=\"/opt/my \\\"apps\\\"/Quillon\" "
+              "--automation\n");
+    EXPECT_EQ(app::UnregisterAutomation(dir.path()), "");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(app::UnregisterAutomation(dir.path()), "");
+}
+
+}  // namespace
+}  // namespace quillon::test
