@@ -217,7 +217,8 @@ armat::Variant CUIGridCtrl::GetCellValue(int row, int column) {
     const QTableWidgetItem* cell = Cell(row, column);
     if (!cell || column < 0 || column >= GetColumnCount()) return {};
     const CUIGridColumn& c = columns_[static_cast<std::size_t>(column)];
-    if (c.type == CellType::Bool) return armat::Variant::Bool(cell->checkState() == Qt::Checked);
+    // 1 or 0 as check boxes give it: a boolean true is -1, 255 in a byte-wide row mark.
+    if (c.type == CellType::Bool) return armat::Variant::I2(cell->checkState() == Qt::Checked);
     if (c.type == CellType::List) {
         for (const CUIItemInfo& item : c.items)
             if (TextOf(item) == cell->text()) return item.value;

@@ -61,8 +61,8 @@ TEST_F(Grid, EveryRecordRowIsShownAndRefreshed) {
     EXPECT_FALSE(Checked(2, 4)) << "a boolean false is a zero";
     EXPECT_EQ(Column(2), "Plain|Card|Plain") << "a value no item stands for keeps the cell";
     EXPECT_EQ(Column(3), "70000|70000|70000") << "numbers keep their full value";
-    EXPECT_EQ(editor::VariantText(grid->GetCellValue(1, 4)), "True");
-    EXPECT_EQ(grid->GetCellValue(1, 4).vt, armat::VT_BOOL);
+    EXPECT_EQ(editor::VariantText(grid->GetCellValue(1, 4)), "1");
+    EXPECT_EQ(editor::VariantText(grid->GetCellValue(2, 4)), "0");
 }
 
 TEST_F(Grid, CommitWritesEveryCell) {
@@ -81,6 +81,7 @@ TEST_F(Grid, CommitWritesEveryCell) {
     EXPECT_EQ(Row("Trays.Sheets", 2), "123456");
     EXPECT_EQ(Row("Trays.linemark", 2), "1");
     EXPECT_EQ(Row("Trays.linemark", 0), "0");
+    EXPECT_EQ(Row("Trays.Duplex", 0), "0");
 }
 
 TEST_F(Grid, UserChangeChecksTheRowMarkAndWritesTheCell) {
