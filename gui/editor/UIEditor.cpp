@@ -110,12 +110,11 @@ bool CUIEditor::FieldFailed(armat::HRESULT hr, const char* call, const std::stri
 void CUIEditor::RefreshGrid(CUIElement& grid) {
     for (int j = 0; j < grid.GetColumnCount(); ++j) {
         const std::string field = grid.GetColumnFieldName(j);
+        const armat::Bstr name(field);
         for (int k = 1; k < grid.GetRowCount(); ++k) {
             armat::Variant v;
             const auto row = static_cast<std::uint16_t>(k - 1);
-            if (FieldFailed(component_->get_FieldValue(armat::Bstr(field), row, &v), "Reading",
-                            field))
-                continue;
+            if (FieldFailed(component_->get_FieldValue(name, row, &v), "Reading", field)) continue;
             grid.SetCellValue(k, j, v);
         }
     }

@@ -43,9 +43,47 @@ bool IsElement(const pugi::xml_node& n, const char* name) {
     return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
 }
 
-// The full integer of a value, as text.
+// The integer of an integer or boolean value; false for other kinds.
+bool IntegerOf(const armat::Variant& v, std::int64_t* n) {
+    switch (v.vt) {
+        case armat::VT_I1:
+            *n = v.cVal;
+            return true;
+        case armat::VT_UI1:
+            *n = v.bVal;
+            return true;
+        case armat::VT_I2:
+        case armat::VT_BOOL:
+            *n = v.iVal;
+            return true;
+        case armat::VT_UI2:
+            *n = v.uiVal;
+            return true;
+        case armat::VT_I4:
+        case armat::VT_INT:
+            *n = v.lVal;
+            return true;
+        case armat::VT_UI4:
+        case armat::VT_UINT:
+            *n = v.ulVal;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The value as text; texts and integers without a detour through UTF-8 (refresh speed).
+QString ValueText(const armat::Variant& v) {
+    if (v.vt == armat::VT_BSTR) return QString::fromStdU16String(v.bstrVal);
+    std::int64_t n = 0;
+    if (v.vt != armat::VT_BOOL && IntegerOf(v, &n)) return QString::number(n);
+    return VariantText(v);
+}
+
+// The full integer of a value, as text (a boolean true is -1).
 QString NumberText(const armat::Variant& v) {
-    if (v.vt == armat::VT_BOOL) return v.boolVal ? QStringLiteral("-1") : QStringLiteral("0");
+    std::int64_t n = 0;
+    if (IntegerOf(v, &n)) return QString::number(n);
     if (v.vt == armat::VT_BSTR) return QString::number(armat::ReadDecimal(v.bstrVal));
     return QString::number(armat::ReadDecimal(VariantText(v).toStdString()));
 }
@@ -135,6 +173,8 @@ void CUIGridCtrl::ReadColumns(const pugi::xml_node& element) {
         if (columns_.size() < fields.size())
             column.fieldName = fields[columns_.size()].attribute("name").value();
         column.items = ReadItems(c, "Item");
+        for (const CUIItemInfo& item : column.items)
+            column.valueTexts << VariantText(item.value);
         columns_.push_back(std::move(column));
     }
 }
@@ -236,18 +276,18 @@ void CUIGridCtrl::SetCellValue(int row, int column, const armat::Variant& v) {
         case CellType::Bool: {
             // A boolean false reads as "False", still a zero.
             const bool on =
-                v.vt == armat::VT_BOOL ? v.boolVal != 0 : VariantText(v) != QLatin1String("0");
+                v.vt == armat::VT_BOOL ? v.boolVal != 0 : ValueText(v) != QLatin1String("0");
             cell->setCheckState(on ? Qt::Checked : Qt::Unchecked);
             break;
         }
         case CellType::List: {
-            const QString text = VariantText(v);
-            for (const CUIItemInfo& item : c.items)
-                if (VariantText(item.value) == text) cell->setText(TextOf(item));
+            const QString text = ValueText(v);
+            for (std::size_t k = 0; k < c.items.size(); ++k)
+                if (c.valueTexts[k] == text) cell->setText(TextOf(c.items[k]));
             break;
         }
         case CellType::String:
-            cell->setText(VariantText(v));
+            cell->setText(ValueText(v));
             break;
         case CellType::Number:
             cell->setText(NumberText(v));

@@ -16,6 +16,7 @@ enum class CellType { Bool = 0, List = 1, String = 2, Number = 3 };
 
 struct CUIGridColumn {
     std::vector<CUIItemInfo> items;
+    QStringList valueTexts;  // the items' values as texts, in item order
     std::string name;
     CellType type = CellType::Number;
     std::string title;
