@@ -12,6 +12,7 @@
 #include "armat/Text.h"
 #include "armat/VariantConvert.h"
 #include "gui/editor/FormDump.h"
+#include "gui/editor/PageFont.h"
 #include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 
@@ -184,6 +185,9 @@ void CUIGridCtrl::Create(const pugi::xml_node& element, CUIPage& page) {
     auto* table = new QTableWidget(std::max(rows_ - 1, 0), static_cast<int>(columns_.size()));
     table->setFocusPolicy(Qt::StrongFocus);
     table->verticalHeader()->hide();
+    // Rows as high as a line of the page font and its cell margins, like the title row.
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->verticalHeader()->setDefaultSectionSize(QFontMetrics(PageFont()).height() + 6);
     table->setItemDelegate(new CellDelegate(columns_, table));
     table->setEditTriggers(QAbstractItemView::AllEditTriggers);
     AdoptWindow(table, page, "accessibleName");
