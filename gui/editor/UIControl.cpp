@@ -2,7 +2,6 @@
 
 #include "armat/VariantConvert.h"
 #include "gui/editor/FormDump.h"
-#include "gui/editor/PageFont.h"
 #include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 
@@ -42,8 +41,7 @@ CUIControl::~CUIControl() {
 void CUIControl::AdoptWindow(QWidget* w, CUIPage& page, const char* textProperty) {
     window_ = w;
     textProperty_ = textProperty;
-    w->setParent(&page);
-    w->setFont(PageFont());
+    w->setParent(&page);  // the page's font, the page font, is inherited
     w->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     NameWindow(w, *this);
     w->show();

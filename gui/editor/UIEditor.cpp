@@ -20,7 +20,6 @@ constexpr int kPageListHeight = 375;
 constexpr int kPageLeft = 106;
 
 void TraceToCategory(const std::string& line) {
-    if (!lcConstraints().isDebugEnabled()) return;
     QString text = QString::fromStdString(line);
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     qCDebug(lcConstraints).noquote() << text;
@@ -38,7 +37,7 @@ CUIEditor::CUIEditor(armat::IArmature* component, std::filesystem::path modelPat
                      EditorServices* services)
     : currentPage_(pageIndex),
       component_(Retained(component)),
-      engine_(*this, TraceToCategory),
+      engine_(*this, TraceToCategory, [] { return lcConstraints().isDebugEnabled(); }),
       modelPath_(std::move(modelPath)),
       dialogName_(std::move(dialogName)),
       version_(std::move(version)),

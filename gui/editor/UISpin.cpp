@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include <QKeyEvent>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
 
 #include "armat/VariantConvert.h"
-#include "gui/editor/PageFont.h"
 #include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 #include "gui/editor/WriteBack.h"
@@ -19,15 +19,6 @@ namespace quillon::editor {
 namespace {
 
 constexpr int kArrowWidth = 16;
-
-QToolButton* ArrowButton(Qt::ArrowType arrow, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setArrowType(arrow);
-    b->setAutoRepeat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    return b;
-}
 
 }  // namespace
 
@@ -48,6 +39,43 @@ QString StripSpinSeparators(const QString& text) {
         if (first > 0) s.remove(c);
     }
     return s;
+}
+
+CUIUpDown::CUIUpDown(CUISpin& spin) : spin_(spin) {
+    repeat_.setInterval(100);
+    connect(&repeat_, &QTimer::timeout, this, [this] { spin_.Step(delta_); });
+}
+
+void CUIUpDown::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int half = height() / 2;
+    for (const QRect r : {QRect(0, 0, width(), half), QRect(0, half, width(), height() - half)}) {
+        QStyleOptionButton button;
+        button.initFrom(this);
+        button.rect = r;
+        const bool pressed = repeat_.isActive() && (r.top() == 0) == (delta_ > 0);
+        button.state |= pressed ? QStyle::State_Sunken : QStyle::State_Raised;
+        style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &button, &p, this);
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.rect = r.adjusted(3, 2, -3, -2);
+        style()->drawPrimitive(
+            r.top() == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &arrow, &p,
+            this);
+    }
+}
+
+void CUIUpDown::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    delta_ = e->position().y() < height() / 2 ? 1 : -1;
+    spin_.Step(delta_);
+    repeat_.start();
+    update();
+}
+
+void CUIUpDown::mouseReleaseEvent(QMouseEvent*) {
+    repeat_.stop();
+    update();
 }
 
 void CUISpinEdit::keyPressEvent(QKeyEvent* e) {
@@ -71,7 +99,6 @@ void CUISpin::Create(const pugi::xml_node& element, CUIPage& page) {
 
     edit_ = new CUISpinEdit(*this);
     edit_->setParent(&page);
-    edit_->setFont(PageFont());
     edit_->setText(ToQString(text));
     edit_->setFocusPolicy(Qt::StrongFocus);
     const int width = rect.right - rect.left;
@@ -81,20 +108,9 @@ void CUISpin::Create(const pugi::xml_node& element, CUIPage& page) {
     edit_->show();
     QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { OnEditChange(); });
 
-    auto* updown = new QWidget;
-    auto* layout = new QVBoxLayout(updown);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QToolButton* up = ArrowButton(Qt::UpArrow, updown);
-    QToolButton* down = ArrowButton(Qt::DownArrow, updown);
-    layout->addWidget(up);
-    layout->addWidget(down);
-    AdoptWindow(updown, page, "text");
+    auto* updown = new CUIUpDown(*this);
+    AdoptWindow(updown, page, "toolTip");  // its text is the edit's: see WindowText
     updown->setGeometry(rect.right - arrows, rect.top, arrows, rect.bottom - rect.top);
-    NameWindow(up, *this, QStringLiteral("up"));
-    NameWindow(down, *this, QStringLiteral("down"));
-    QObject::connect(up, &QToolButton::clicked, updown, [this] { Step(1); });
-    QObject::connect(down, &QToolButton::clicked, updown, [this] { Step(-1); });
 }
 
 armat::Variant CUISpin::GetValue() {

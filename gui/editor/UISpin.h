@@ -6,11 +6,29 @@
 
 #include "gui/editor/UIControl.h"
 
-class QToolButton;
+#include <QTimer>
 
 namespace quillon::editor {
 
 class CUISpin;
+
+// The up and down arrows of a spin in one window: a press on the upper half steps up, on the
+// lower half down, repeated while the button is held.
+class CUIUpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit CUIUpDown(CUISpin& spin);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    CUISpin& spin_;
+    QTimer repeat_;
+    int delta_ = 0;
+};
 
 // The spin's edit field; arrow keys step the spin.
 class CUISpinEdit : public QLineEdit {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QToolButton>
 
 #include "EditorFixture.h"
 #include "TraceCapture.h"
@@ -153,11 +152,8 @@ TEST_F(Loader, EveryWidgetHasObjectAndAccessibleNames) {
     std::vector<QWidget*> widgets{editor, editor->PageList()};
     for (editor::CUIPage* page : editor->Pages()) {
         widgets.push_back(page);
-        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             widgets.push_back(w);
-            for (QToolButton* arrow : w->findChildren<QToolButton*>())
-                widgets.push_back(arrow);
-        }
     }
     for (QWidget* w : widgets) {
         EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className();

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 
 #include "EditorFixture.h"
 #include "TraceCapture.h"
@@ -163,7 +162,7 @@ TEST_F(WriteBack, SpinTextsAndSteps) {
     EXPECT_EQ(editor::StripSpinSeparators(QStringLiteral(",5")), QStringLiteral(",5"));
     // The arrows and the arrow keys step by the step and stay in the range.
     level->Edit()->setText(QStringLiteral("9"));
-    QTest::mouseClick(level->Window()->findChildren<QToolButton*>().first(), Qt::LeftButton);
+    QTest::mouseClick(level->Window(), Qt::LeftButton, {}, QPoint(4, 2));  // the upper arrow
     EXPECT_EQ(level->Edit()->text(), QStringLiteral("10"));
     QTest::keyClick(level->Edit(), Qt::Key_Down);
     EXPECT_EQ(level->Edit()->text(), QStringLiteral("8"));

@@ -1,33 +1,55 @@
 #include "gui/editor/constraints/ConstraintEngine.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace quillon::editor {
 
-namespace {
+CUIConstraintEngine::CUIConstraintEngine(const IConstraintHost& host, TraceSink trace,
+                                         TraceEnabled enabled)
+    : host_(host), trace_(std::move(trace)), traceEnabled_(std::move(enabled)) {}
 
-std::string Key(const CUIAction& a) {
-    return a.target + '\n' + a.action;
+void CUIConstraintEngine::Add(std::unique_ptr<CUIConstraint> c) {
+    Number(*c);
+    constraints_.Append(std::move(c));
 }
 
-}  // namespace
+void CUIConstraintEngine::Number(CUIConstraint& c) {
+    for (CUIAction& a : c.actions) {
+        const auto action =
+            actionIds_.emplace(a.target + '\n' + a.action, static_cast<int>(actionIds_.size()));
+        const auto target = targetIds_.emplace(a.target, static_cast<int>(targetIds_.size()));
+        a.id = action.first->second;
+        a.targetId = target.first->second;
+    }
+    for (const auto& nested : c.nested.All())
+        Number(*nested);
+    executed_.resize(actionIds_.size());
+    executedByTarget_.resize(targetIds_.size());
+}
 
-CUIConstraintEngine::CUIConstraintEngine(const IConstraintHost& host, TraceSink trace)
-    : host_(host), trace_(std::move(trace)) {}
-
-void CUIConstraintEngine::Trace(const std::string& line) const {
-    if (trace_) trace_(line);
+void CUIConstraintEngine::Clear() {
+    ResetRun();
+    constraints_.Clear();
+    actionIds_.clear();
+    targetIds_.clear();
+    executed_.clear();
+    executedByTarget_.clear();
 }
 
 void CUIConstraintEngine::ResetRun() {
     stack_.clear();
-    executedKeys_.clear();
-    executedByTarget_.clear();
+    for (const int id : executedIds_)
+        executed_[static_cast<std::size_t>(id)] = 0;
+    executedIds_.clear();
+    for (const int t : touchedTargets_)
+        executedByTarget_[static_cast<std::size_t>(t)].clear();
+    touchedTargets_.clear();
 }
 
 void CUIConstraintEngine::RunActionsFor(const CUIElement& control) {
     if (host_.IsLoading() || control.linkKey.empty()) return;
-    Trace("Executing all actions related to --- " + control.name + " ---\n");
+    if (Tracing()) trace_("Executing all actions related to --- " + control.name + " ---\n");
     ResetRun();
     do {
         repeat_ = false;
@@ -69,16 +91,18 @@ void CUIConstraintEngine::EvaluateOne(const CUIConstraintList& list, const CUICo
                                       const std::string& name) {
     stack_.push_back(&q);
     if (StackHolds()) {
-        Trace("----Constraint evaluated: " + q.controlName + " " + q.relation + " " + q.value +
-              " \n");
+        if (Tracing())
+            trace_("----Constraint evaluated: " + q.controlName + " " + q.relation + " " + q.value +
+                   " \n");
         for (const CUIAction& a : q.actions) {
             if (AlreadyExecuted(a)) continue;
             if (!IsNegativeAction(a.action) && Contradicted(a)) {
-                Trace("Contradictory action -> " + a.target + "  " + a.action + "\n");
+                if (Tracing())
+                    trace_("Contradictory action -> " + a.target + "  " + a.action + "\n");
                 continue;
             }
             Apply(a);
-            Trace("Executed action -> " + a.target + "  " + a.action + "\n");
+            if (Tracing()) trace_("Executed action -> " + a.target + "  " + a.action + "\n");
             Evaluate(list, a.target, Pass::Filtered);
         }
     }
@@ -97,13 +121,11 @@ bool CUIConstraintEngine::StackHolds() const {
 }
 
 bool CUIConstraintEngine::AlreadyExecuted(const CUIAction& a) const {
-    return executedKeys_.count(Key(a)) != 0;
+    return executed_[static_cast<std::size_t>(a.id)] != 0;
 }
 
 bool CUIConstraintEngine::Contradicted(const CUIAction& a) const {
-    const auto hit = executedByTarget_.find(a.target);
-    if (hit == executedByTarget_.end()) return false;
-    for (const CUIAction* e : hit->second)
+    for (const CUIAction* e : executedByTarget_[static_cast<std::size_t>(a.targetId)])
         if (Contradicts(a.action, e->action)) return true;
     return false;
 }
@@ -122,10 +144,14 @@ void CUIConstraintEngine::Apply(const CUIAction& a) {
         control->ApplyAction(prefix + a.action);
         char page[32];
         std::snprintf(page, sizeof page, "%d", p);
-        Trace("Action Executed : " + a.target + "  " + a.action + "  - control found on Tab " +
-              page + "\n");
-        executedKeys_.insert(Key(a));
-        executedByTarget_[a.target].push_back(&a);
+        if (Tracing())
+            trace_("Action Executed : " + a.target + "  " + a.action + "  - control found on Tab " +
+                   page + "\n");
+        if (!std::exchange(executed_[static_cast<std::size_t>(a.id)], 1))
+            executedIds_.push_back(a.id);
+        auto& onTarget = executedByTarget_[static_cast<std::size_t>(a.targetId)];
+        if (onTarget.empty()) touchedTargets_.push_back(a.targetId);
+        onTarget.push_back(&a);
         repeat_ = true;
     }
 }

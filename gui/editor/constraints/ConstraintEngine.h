@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "gui/editor/constraints/UIConstraint.h"
@@ -19,11 +18,13 @@ class CUIConstraintEngine {
 public:
     // Receives each trace line with its line break.
     using TraceSink = std::function<void(const std::string& line)>;
+    // Whether anybody reads the trace now; the lines are not even made when not. Null: always.
+    using TraceEnabled = std::function<bool()>;
 
-    CUIConstraintEngine(const IConstraintHost& host, TraceSink trace);
+    CUIConstraintEngine(const IConstraintHost& host, TraceSink trace, TraceEnabled enabled = {});
 
-    void Add(std::unique_ptr<CUIConstraint> c) { constraints_.Append(std::move(c)); }
-    void Clear() { constraints_.Clear(); }
+    void Add(std::unique_ptr<CUIConstraint> c);
+    void Clear();
     const CUIConstraintList& Constraints() const { return constraints_; }
 
     // After a user change of control; nothing while loading or when the control is not bound.
@@ -36,6 +37,7 @@ public:
 private:
     enum class Pass { Filtered, Unfiltered };
 
+    void Number(CUIConstraint& c);
     void ResetRun();
     void Evaluate(const CUIConstraintList& list, const std::string& name, Pass pass);
     void EvaluateOne(const CUIConstraintList& list, const CUIConstraint& q,
@@ -44,15 +46,22 @@ private:
     bool AlreadyExecuted(const CUIAction& a) const;
     bool Contradicted(const CUIAction& a) const;
     void Apply(const CUIAction& a);
-    void Trace(const std::string& line) const;
+    bool Tracing() const { return trace_ && (!traceEnabled_ || traceEnabled_()); }
 
     const IConstraintHost& host_;
     TraceSink trace_;
+    TraceEnabled traceEnabled_;
     CUIConstraintList constraints_;
     std::vector<const CUIConstraint*> stack_;
-    // The executed-action list, kept as the "target\naction" texts and the actions per target.
-    std::unordered_set<std::string> executedKeys_;
-    std::unordered_map<std::string, std::vector<const CUIAction*>> executedByTarget_;
+    // Numbers of the (target, action) pairs and of the targets of the constraints.
+    std::unordered_map<std::string, int> actionIds_;
+    std::unordered_map<std::string, int> targetIds_;
+    // The executed-action list: a flag per action number, and the executed actions per target
+    // number; the touched entries are kept to empty them quickly.
+    std::vector<char> executed_;
+    std::vector<int> executedIds_;
+    std::vector<std::vector<const CUIAction*>> executedByTarget_;
+    std::vector<int> touchedTargets_;
     bool repeat_ = false;
 };
 

@@ -14,6 +14,10 @@ namespace quillon::editor {
 struct CUIAction {
     std::string target;
     std::string action;
+    // Set by the engine that takes the action: equal for equal (target, action) and for equal
+    // targets, so a run tests repeats and contradictions without comparing texts.
+    int id = -1;
+    int targetId = -1;
 };
 
 struct CUIConstraint;
