@@ -17,6 +17,12 @@ bool HasArgument(int argc, char** argv, const char* name) {
 
 }  // namespace
 
+// LeakSanitizer: fontconfig keeps its caches, allocated once for the process, until exit; they
+// are not ours to free. Only that library is excused.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv) {
     if (HasArgument(argc, argv, "--version")) {
         std::printf("Quillon %s\n", QUILLON_VERSION);

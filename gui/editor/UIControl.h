@@ -43,7 +43,8 @@ public:
 
     // The window that actions and the dump see; null for controls without one.
     QWidget* Window() const { return window_; }
-    // The entries the control offers now, for the form dump; none for single-value controls.
+    // The entries the control offers now, for the form dump, the selected one with a leading
+    // "*"; none for single-value controls.
     virtual QStringList Items() const { return {}; }
     // The control's lines in the form dump: one for a control with a window, none without.
     virtual std::vector<DumpLine> DumpLines();

@@ -58,7 +58,7 @@ void CUIUpDown::paintEvent(QPaintEvent*) {
         style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &button, &p, this);
         QStyleOption arrow;
         arrow.initFrom(this);
-        arrow.rect = r.adjusted(3, 2, -3, -2);
+        arrow.rect = r.adjusted(2, 1, -2, -1);
         style()->drawPrimitive(
             r.top() == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &arrow, &p,
             this);
