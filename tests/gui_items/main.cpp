@@ -3,6 +3,12 @@
 
 #include <QApplication>
 
+// LeakSanitizer: fontconfig keeps its caches, allocated once for the process, until exit; they
+// are not ours to free. Only that library is excused.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv) {
     // Test discovery runs the program outside CTest's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
