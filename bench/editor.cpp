@@ -1,7 +1,8 @@
 // Speed of the ticket editor against plain Qt, each ratio from baseline and editor timed
 // alternately in the same run on the thread's CPU clock (medians over the rounds):
-//   build:    a 500-control form of 10 pages / the same 500 plain widgets at the same places,
-//             with the object and accessible names that every widget of the program carries
+//   build:    a 500-control form of 10 pages, item controls among them with their items / the
+//             same 500 plain widgets at the same places, with the object and accessible names
+//             that every widget of the program carries
 //   refresh:  RefreshFromRecord over 500 bound controls / 500 FieldValue reads and setText
 //   evaluate: EvaluateAllConstraints, 1,000 constraints over 500 controls / 100 over 50
 #include <unistd.h>
@@ -18,10 +19,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include "armat/RegistryFile.h"
@@ -51,9 +55,28 @@ double Median(std::vector<double> v) {
 }
 
 // The kinds this editor builds, in turn, each bound to a field.
-const char* const kKinds[] = {"UIEdit",       "UISpin",  "UICheckBox", "UILabel",
-                              "UIPushButton", "UIFrame", "UIHyperlink"};
-constexpr int kKindCount = 7;
+const char* const kKinds[] = {"UIEdit",       "UISpin",         "UICheckBox",  "UILabel",
+                              "UIPushButton", "UIFrame",        "UIHyperlink", "UIRadioButton",
+                              "UIList",       "UIDropDownList", "UIImageSet"};
+constexpr int kKindCount = 11;
+// Item controls get three items (image sets two images) side by side in their rectangle.
+constexpr int kItems = 3;
+
+bool HasItems(const std::string& kind) {
+    return kind == "UIRadioButton" || kind == "UIList" || kind == "UIDropDownList" ||
+           kind == "UIImageSet";
+}
+
+std::string ItemsXml(const std::string& kind, int x, int y, int h) {
+    std::string xml;
+    const bool images = kind == "UIImageSet";
+    for (int k = 0; k < (images ? 2 : kItems); ++k)
+        xml += std::string(images ? "<Image" : "<Item") + " name=\"i" + std::to_string(k) +
+               "\" stringRef=\"Item " + std::to_string(k) + "\" Value=\"" + std::to_string(k) +
+               "\" X=\"" + std::to_string(x + k * 26) + "\" Y=\"" + std::to_string(y) +
+               "\" W=\"24\" H=\"" + std::to_string(h) + "\"/>";
+    return xml;
+}
 
 struct Spec {
     std::string kind;
@@ -105,7 +128,7 @@ std::string ModelXml(const std::vector<Spec>& specs, int constraints) {
                     std::to_string(i) + "\" X=\"" + std::to_string(s.x) + "\" Y=\"" +
                     std::to_string(s.y) + "\" W=\"" + std::to_string(s.w) + "\" H=\"" +
                     std::to_string(s.h) + "\" SpinMin=\"0\" SpinMax=\"9\" SpinStep=\"1\">" + link +
-                    "</Control>";
+                    (HasItems(kind) ? ItemsXml(kind, s.x, s.y, s.h) : std::string()) + "</Control>";
         }
         tabs += "</Tab>";
     }
@@ -141,6 +164,36 @@ struct Form {
     QWidget host;
 };
 
+// A list, a drop-down list, or a holder of radio buttons or pictures, with the same items.
+QWidget* PlainItems(const Spec& s, const QString& text) {
+    const int count = s.kind == "UIImageSet" ? 2 : kItems;
+    if (s.kind == "UIList" || s.kind == "UIDropDownList") {
+        QStringList items;
+        for (int k = 0; k < count; ++k)
+            items << QStringLiteral("Item %1").arg(k);
+        if (s.kind == "UIList") {
+            auto* list = new QListWidget;
+            list->addItems(items);
+            return list;
+        }
+        auto* combo = new QComboBox;
+        combo->addItems(items);
+        return combo;
+    }
+    auto* holder = new QWidget;
+    for (int k = 0; k < count; ++k) {
+        QWidget* item =
+            s.kind == "UIRadioButton"
+                ? static_cast<QWidget*>(new QRadioButton(QStringLiteral("Item %1").arg(k)))
+                : new QLabel;
+        item->setParent(holder);
+        item->setObjectName(text + QString::number(k));
+        item->setAccessibleName(text + QString::number(k));
+        item->setGeometry(k * 46, 0, 42, 20);
+    }
+    return holder;
+}
+
 // The same widgets as the form, plain, on 10 pages.
 std::vector<std::unique_ptr<QWidget>> PlainWidgets(QWidget& host, const std::vector<Spec>& specs) {
     std::vector<std::unique_ptr<QWidget>> pages;
@@ -165,6 +218,8 @@ std::vector<std::unique_ptr<QWidget>> PlainWidgets(QWidget& host, const std::vec
             w = new QPushButton(text);
         else if (s.kind == "UIFrame")
             w = new QGroupBox(text);
+        else if (HasItems(s.kind))
+            w = PlainItems(s, text);
         else
             w = new QLabel(text);
         w->setParent(pages.back().get());
@@ -262,6 +317,13 @@ int main(int argc, char** argv) {
                     b->setText(text);
                 else if (auto* lb = qobject_cast<QLabel*>(plainBound[i]))
                     lb->setText(text);
+                else if (auto* list = qobject_cast<QListWidget*>(plainBound[i]))
+                    list->setCurrentRow(text.toInt());
+                else if (auto* combo = qobject_cast<QComboBox*>(plainBound[i]))
+                    combo->setCurrentIndex(text.toInt());
+                else if (const auto radios = plainBound[i]->findChildren<QRadioButton*>();
+                         !radios.empty())
+                    radios[text.toInt()]->setChecked(true);
             }
             return CpuSeconds() - t0;
         },

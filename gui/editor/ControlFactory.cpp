@@ -3,7 +3,11 @@
 #include <map>
 
 #include "gui/editor/UICheck.h"
+#include "gui/editor/UIChoice.h"
 #include "gui/editor/UIEdit.h"
+#include "gui/editor/UIGrid.h"
+#include "gui/editor/UIImage.h"
+#include "gui/editor/UIRadio.h"
 #include "gui/editor/UISpin.h"
 #include "gui/editor/UIStaticControls.h"
 
@@ -18,10 +22,18 @@ ControlKind Kind(std::uint16_t code) {
 
 std::map<std::string, ControlKind>& Kinds() {
     static std::map<std::string, ControlKind> kinds = {
-        {"UILabel", Kind<CUILabel>(kKindLabel)},        {"UIFrame", Kind<CUIFrame>(kKindFrame)},
-        {"UIPushButton", Kind<CUIButton>(kKindButton)}, {"UISpin", Kind<CUISpin>(kKindSpin)},
-        {"UIEdit", Kind<CUIEdit>(kKindEdit)},           {"UICheckBox", Kind<CUICheck>(kKindCheck)},
+        {"UILabel", Kind<CUILabel>(kKindLabel)},
+        {"UIFrame", Kind<CUIFrame>(kKindFrame)},
+        {"UIPushButton", Kind<CUIButton>(kKindButton)},
+        {"UISpin", Kind<CUISpin>(kKindSpin)},
+        {"UIEdit", Kind<CUIEdit>(kKindEdit)},
+        {"UICheckBox", Kind<CUICheck>(kKindCheck)},
         {"UIHyperlink", Kind<CUIHyperlink>(kKindNone)},
+        {"UIRadioButton", Kind<CUIRadio>(kKindRadio)},
+        {"UIList", Kind<CUIList>(kKindList)},
+        {"UIDropDownList", Kind<CUICombo>(kKindCombo)},
+        {"UIImageSet", Kind<CUIImage>(kKindImageSet)},
+        {"UIGrid", Kind<CUIGridCtrl>(kKindGrid)},
     };
     return kinds;
 }

@@ -29,26 +29,22 @@ QString DumpForm(const CUIEditor& editor) {
     QString out = QStringLiteral("# base %1 %2\n").arg(base.x).arg(base.y);
     for (int p = 0; p < editor.PageCount(); ++p) {
         for (const auto& control : editor.Pages()[static_cast<std::size_t>(p)]->Controls()) {
-            const QWidget* w = control->Window();
-            if (!w) continue;  // groups: a name for actions, not a control on the page
-            QStringList items;
-            for (const QString& item : control->Items())
-                items << EscapeDumpText(item);
-            const PixelRect& r = control->rect;
-            QStringList fields{
-                QString::number(p),
-                EscapeDumpText(ToQString(control->name)),
-                QString::number(control->kind),
-                QString::fromLatin1(control->ClassName()),
-                QString::number(r.left),
-                QString::number(r.top),
-                QString::number(r.right - r.left),
-                QString::number(r.bottom - r.top),
-                w->testAttribute(Qt::WA_Disabled) ? QStringLiteral("0") : QStringLiteral("1"),
-                w->isHidden() ? QStringLiteral("0") : QStringLiteral("1"),
-                EscapeDumpText(VariantText(control->GetValue())),
-                items.join(QLatin1Char('|'))};
-            out += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+            for (const DumpLine& line : control->DumpLines()) {
+                const PixelRect& r = line.rect;
+                const QStringList fields{QString::number(p),
+                                         EscapeDumpText(line.name),
+                                         QString::number(line.kind),
+                                         line.className,
+                                         QString::number(r.left),
+                                         QString::number(r.top),
+                                         QString::number(r.right - r.left),
+                                         QString::number(r.bottom - r.top),
+                                         line.enabled ? QStringLiteral("1") : QStringLiteral("0"),
+                                         line.visible ? QStringLiteral("1") : QStringLiteral("0"),
+                                         line.value,
+                                         line.items};
+                out += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+            }
         }
     }
     return out;

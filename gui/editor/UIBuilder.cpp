@@ -130,6 +130,10 @@ void CUIBuilder::InitialFill() {
     for (int p = 0; p <= editor_.activePage_ && p < editor_.PageCount(); ++p) {
         for (const auto& [name, element] : editor_.PageMap(p).Entries()) {
             if (element->linkKey.empty()) continue;
+            if (element->kind == kKindGrid) {
+                editor_.RefreshGrid(*element);
+                continue;
+            }
             armat::Variant v;
             if (armat::FAILED(
                     editor_.Component()->get_FieldValue(armat::Bstr(element->linkKey), 0, &v)))

@@ -1,6 +1,7 @@
 #include "gui/editor/UIControl.h"
 
 #include "armat/VariantConvert.h"
+#include "gui/editor/FormDump.h"
 #include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 
@@ -80,30 +81,54 @@ QString CUIControl::SetTextSource(const std::string& action) const {
     return ToQString(source);
 }
 
-int CUIControl::ApplyAction(const std::string& action) {
-    if (!window_) return 0;
-    const bool disabled = window_->testAttribute(Qt::WA_Disabled);
+int ApplyWindowAction(QWidget* w, const std::string& action) {
+    if (!w) return 0;
+    const bool disabled = w->testAttribute(Qt::WA_Disabled);
     if (action == "enable") {
-        window_->setEnabled(true);
+        w->setEnabled(true);
         return disabled;
     }
     if (action == "disable") {
-        window_->setEnabled(false);
+        w->setEnabled(false);
         return !disabled;
     }
     if (action == "show") {
-        const bool hidden = window_->isHidden();
-        window_->setAttribute(Qt::WA_ShowWithoutActivating);
-        window_->show();
+        const bool hidden = w->isHidden();
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->show();
         return hidden;
     }
     if (action == "hide") {
-        const bool hidden = window_->isHidden();
-        window_->hide();
+        const bool hidden = w->isHidden();
+        w->hide();
         return !hidden;
     }
-    if (action.rfind("setText ", 0) == 0) return SetWindowText(SetTextSource(action));
     return 0;
+}
+
+int CUIControl::ApplyAction(const std::string& action) {
+    if (!window_) return 0;
+    if (action.rfind("setText ", 0) == 0) return SetWindowText(SetTextSource(action));
+    return ApplyWindowAction(window_, action);
+}
+
+DumpLine CUIControl::MakeDumpLine(bool enabled, bool visible) {
+    QStringList items;
+    for (const QString& item : Items())
+        items << EscapeDumpText(item);
+    return {ToQString(name),
+            kind,
+            QString::fromLatin1(ClassName()),
+            rect,
+            enabled,
+            visible,
+            EscapeDumpText(VariantText(GetValue())),
+            items.join(QLatin1Char('|'))};
+}
+
+std::vector<DumpLine> CUIControl::DumpLines() {
+    if (!window_) return {};  // groups: a name for actions, not a control on the page
+    return {MakeDumpLine(!window_->testAttribute(Qt::WA_Disabled), !window_->isHidden())};
 }
 
 }  // namespace quillon::editor

@@ -2,6 +2,8 @@
 // window on its page. Holds the common actions and the text value of a window.
 #pragma once
 
+#include <vector>
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -14,6 +16,18 @@ namespace quillon::editor {
 
 class CUIEditor;
 class CUIPage;
+
+// One line of the form dump; value and items are already escaped, items joined.
+struct DumpLine {
+    QString name;
+    int kind = 0;
+    QString className;
+    PixelRect rect;
+    bool enabled = true;
+    bool visible = true;
+    QString value;
+    QString items;
+};
 
 class CUIControl : public CUIElement {
 public:
@@ -32,6 +46,8 @@ public:
     // The entries the control offers now, for the form dump, the selected one with a leading
     // "*"; none for single-value controls.
     virtual QStringList Items() const { return {}; }
+    // The control's lines in the form dump: one for a control with a window, none without.
+    virtual std::vector<DumpLine> DumpLines();
 
     CUIEditor* editor = nullptr;
 
@@ -46,12 +62,17 @@ protected:
     bool WindowEnabled() const;
     // "setText SOURCE": the window text of the control named SOURCE, else SOURCE itself.
     QString SetTextSource(const std::string& action) const;
+    // The control's dump line with the given window state.
+    DumpLine MakeDumpLine(bool enabled, bool visible);
 
     QPointer<QWidget> window_;
 
 private:
     const char* textProperty_ = "text";
 };
+
+// "enable", "disable", "show" and "hide" on w; non-zero when the state changed. Other texts: 0.
+int ApplyWindowAction(QWidget* w, const std::string& action);
 
 // Object and accessible names for a window of control (its name, or its class when unnamed).
 void NameWindow(QWidget* w, const CUIElement& control, const QString& role = {});

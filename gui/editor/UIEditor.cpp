@@ -106,6 +106,19 @@ bool CUIEditor::FieldFailed(armat::HRESULT hr, const char* call, const std::stri
     return true;
 }
 
+void CUIEditor::RefreshGrid(CUIElement& grid) {
+    for (int j = 0; j < grid.GetColumnCount(); ++j) {
+        const std::string field = grid.GetColumnFieldName(j);
+        const armat::Bstr name(field);
+        for (int k = 1; k < grid.GetRowCount(); ++k) {
+            armat::Variant v;
+            const auto row = static_cast<std::uint16_t>(k - 1);
+            if (FieldFailed(component_->get_FieldValue(name, row, &v), "Reading", field)) continue;
+            grid.SetCellValue(k, j, v);
+        }
+    }
+}
+
 bool CUIEditor::RefreshFromRecord() {
     if (!component_) return false;
     lastError_.clear();
@@ -114,17 +127,7 @@ bool CUIEditor::RefreshFromRecord() {
         for (const auto& [name, element] : std::vector<CUIPageMap::Entry>(page->map.Entries())) {
             if (element->linkKey.empty()) continue;
             if (element->kind == kKindGrid) {
-                for (int j = 0; j < element->GetColumnCount(); ++j) {
-                    const std::string field = element->GetColumnFieldName(j);
-                    for (int k = 1; k < element->GetRowCount(); ++k) {
-                        armat::Variant v;
-                        const auto row = static_cast<std::uint16_t>(k - 1);
-                        if (FieldFailed(component_->get_FieldValue(armat::Bstr(field), row, &v),
-                                        "Reading", field))
-                            continue;
-                        element->SetCellValue(k, j, v);
-                    }
-                }
+                RefreshGrid(*element);
                 continue;
             }
             armat::Variant v;

@@ -86,6 +86,8 @@ private:
 
     void PlacePage(CUIPage* page) const;
     bool FieldFailed(armat::HRESULT hr, const char* call, const std::string& field);
+    // Sets every data cell of a grid from its record row.
+    void RefreshGrid(CUIElement& grid);
 
     int currentPage_;
     armat::ComPtr<armat::IArmature> component_;

@@ -43,7 +43,12 @@ bool ValuesDiffer(const Variant& oldValue, const Variant& newValue) {
 WriteBackOutcome StoreUserChange(CUIControl& control, WriteBackRule rule) {
     Variant v = control.GetValue();
     control.value = v;
-    const bool textOnly = rule == WriteBackRule::Edit || rule == WriteBackRule::Spin;
+    return StoreValue(control, std::move(v), rule);
+}
+
+WriteBackOutcome StoreValue(CUIControl& control, Variant v, WriteBackRule rule) {
+    const bool textOnly =
+        rule == WriteBackRule::Edit || rule == WriteBackRule::Spin || rule == WriteBackRule::Radio;
     if (v.vt == VT_EMPTY || control.linkKey.empty()) return WriteBackOutcome::NothingToWrite;
     if (textOnly && VariantText(v).isEmpty()) return WriteBackOutcome::NothingToWrite;
 
@@ -61,7 +66,8 @@ WriteBackOutcome StoreUserChange(CUIControl& control, WriteBackRule rule) {
     if (!differ && rule != WriteBackRule::Spin) return WriteBackOutcome::Equal;
     if (FAILED(component->put_FieldValue(key, 0, v))) return WriteBackOutcome::Failed;
     if (!differ) return WriteBackOutcome::Equal;
-    const bool validate = rule == WriteBackRule::Validating || rule == WriteBackRule::Spin;
+    const bool validate = rule == WriteBackRule::Validating || rule == WriteBackRule::Spin ||
+                          rule == WriteBackRule::Radio;
     if (validate && FAILED(component->Validate(key))) return WriteBackOutcome::Failed;
     return WriteBackOutcome::Changed;
 }

@@ -13,6 +13,7 @@ enum class WriteBackRule {
     Edit,        // edits: text only, write when changed, never Validate
     Spin,        // spins: text only, always write, Validate when changed
     Silent,      // "check"/"uncheck" actions: write when changed, no Validate
+    Radio,       // radio groups: text only, write when changed, then Validate
 };
 
 enum class WriteBackOutcome {
@@ -23,6 +24,8 @@ enum class WriteBackOutcome {
 };
 
 WriteBackOutcome StoreUserChange(CUIControl& control, WriteBackRule rule);
+// The same from a value given by the program: v is stored as it is, not read from the control.
+WriteBackOutcome StoreValue(CUIControl& control, armat::Variant v, WriteBackRule rule);
 
 // Whether two values differ, by the type of the new one: integers at their width, texts
 // exactly; other types never differ.
