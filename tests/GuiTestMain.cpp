@@ -1,7 +1,13 @@
-// GUI tests run in one QApplication on the offscreen platform.
+// The main of every GUI test program: one QApplication on the offscreen platform.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+// LeakSanitizer: fontconfig keeps its caches, allocated once for the process, until exit; they
+// are not ours to free. Only that library is excused.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 int main(int argc, char** argv) {
     // Test discovery runs the program outside CTest's environment.
