@@ -78,31 +78,31 @@ std::string ItemsXml(const std::string& kind, int x, int y, int h) {
     return xml;
 }
 
-struct Spec {
+struct PlacedControl {
     std::string kind;
     int x, y, w, h;
     bool bound;
 };
 
-std::vector<Spec> FormSpecs(int controls) {
-    std::vector<Spec> specs;
+std::vector<PlacedControl> FormLayout(int controls) {
+    std::vector<PlacedControl> placed;
     for (int i = 0; i < controls; ++i) {
         const int onPage = i % (controls / kPages);
         const std::string kind = kKinds[i % kKindCount];
-        specs.push_back({kind, 4 + (onPage % 3) * 90, 4 + (onPage / 3) * 14, 80, 12, true});
+        placed.push_back({kind, 4 + (onPage % 3) * 90, 4 + (onPage / 3) * 14, 80, 12, true});
     }
-    return specs;
+    return placed;
 }
 
 // A model with field F<i> per control and, when constraints > 0, check boxes C<i> that hold and
 // labels L<i> that two setText actions of each constraint change.
-std::string ModelXml(const std::vector<Spec>& specs, int constraints) {
+std::string ModelXml(const std::vector<PlacedControl>& placed, int constraints) {
     std::string fields, rules, tabs;
-    for (std::size_t i = 0; i < specs.size(); ++i)
+    for (std::size_t i = 0; i < placed.size(); ++i)
         fields += "<Field name=\"F" + std::to_string(i) +
                   "\" xsi:type=\"WordField\" length=\"2\" defaultValue=\"" + std::to_string(i % 2) +
                   "\"/>";
-    const int checks = static_cast<int>(specs.size()) / 2;
+    const int checks = static_cast<int>(placed.size()) / 2;
     for (int k = 0; k < constraints; ++k) {
         const std::string c = std::to_string(k % checks);
         rules += "<Condition name=\"C" + c + "\" rel=\"==\" Value=\"0\"><UIAction name=\"L" +
@@ -110,11 +110,11 @@ std::string ModelXml(const std::vector<Spec>& specs, int constraints) {
                  "\"/><UIAction name=\"L" + std::to_string((k + 1) % checks) +
                  "\" action=\"setText b" + std::to_string(k) + "\"/></Condition>";
     }
-    const std::size_t perPage = specs.size() / kPages;
+    const std::size_t perPage = placed.size() / kPages;
     for (std::size_t p = 0; p < kPages; ++p) {
         tabs += "<Tab stringRef=\"Page " + std::to_string(p) + "\">";
         for (std::size_t i = p * perPage; i < (p + 1) * perPage; ++i) {
-            const Spec& s = specs[i];
+            const PlacedControl& s = placed[i];
             std::string kind = s.kind, name = "N" + std::to_string(i), link;
             if (constraints > 0) {  // half bound check boxes, half unbound labels
                 const bool check = i % 2 == 0;
@@ -143,10 +143,10 @@ std::string ModelXml(const std::vector<Spec>& specs, int constraints) {
 }
 
 struct Form {
-    Form(const std::vector<Spec>& specs, int constraints, const std::string& name) {
+    Form(const std::vector<PlacedControl>& placed, int constraints, const std::string& name) {
         model = fs::temp_directory_path() /
                 ("quillon-bench-" + std::to_string(getpid()) + "-" + name + ".xml");
-        std::ofstream(model) << ModelXml(specs, constraints);
+        std::ofstream(model) << ModelXml(placed, constraints);
         if (!binding.AttachModel(model, "1.0", nullptr, nullptr)) throw std::runtime_error("model");
         host.resize(900, 600);
     }
@@ -165,7 +165,7 @@ struct Form {
 };
 
 // A list, a drop-down list, or a holder of radio buttons or pictures, with the same items.
-QWidget* PlainItems(const Spec& s, const QString& text) {
+QWidget* PlainItems(const PlacedControl& s, const QString& text) {
     const int count = s.kind == "UIImageSet" ? 2 : kItems;
     if (s.kind == "UIList" || s.kind == "UIDropDownList") {
         QStringList items;
@@ -195,17 +195,18 @@ QWidget* PlainItems(const Spec& s, const QString& text) {
 }
 
 // The same widgets as the form, plain, on 10 pages.
-std::vector<std::unique_ptr<QWidget>> PlainWidgets(QWidget& host, const std::vector<Spec>& specs) {
+std::vector<std::unique_ptr<QWidget>> PlainWidgets(QWidget& host,
+                                                   const std::vector<PlacedControl>& placed) {
     std::vector<std::unique_ptr<QWidget>> pages;
-    const std::size_t perPage = specs.size() / kPages;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    const std::size_t perPage = placed.size() / kPages;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
         if (i % perPage == 0) {
             pages.push_back(std::make_unique<QWidget>(&host));
             pages.back()->setFont(editor::PageFont());
             pages.back()->setGeometry(106, 0, 794, 600);
             pages.back()->setVisible(pages.size() == 1);
         }
-        const Spec& s = specs[i];
+        const PlacedControl& s = placed[i];
         const QString text = QStringLiteral("t%1").arg(i);
         QWidget* w = nullptr;
         if (s.kind == "UIEdit")
@@ -270,14 +271,14 @@ int main(int argc, char** argv) {
                             << armat::kArmatLibraryFile << "\n";
     setenv("ARMAT_REGISTRY", registry.c_str(), 1);
 
-    const std::vector<Spec> specs = FormSpecs(500);
-    Form form(specs, 0, "form");
+    const std::vector<PlacedControl> placed = FormLayout(500);
+    Form form(placed, 0, "form");
 
     const double build = Ratio(
         "build", kRounds,
         [&] {
             const double t0 = CpuSeconds();
-            auto pages = PlainWidgets(form.host, specs);
+            auto pages = PlainWidgets(form.host, placed);
             const double t = CpuSeconds() - t0;
             pages.clear();
             return t;
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
             return t;
         });
 
-    auto plain = PlainWidgets(form.host, specs);
+    auto plain = PlainWidgets(form.host, placed);
     std::vector<QWidget*> plainBound;
     for (std::size_t p = 0; p < plain.size(); ++p)
         for (QWidget* w : plain[p]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -336,8 +337,8 @@ int main(int argc, char** argv) {
     e.reset();
     plain.clear();
 
-    Form small(FormSpecs(50), 100, "small");
-    Form large(FormSpecs(500), 1000, "large");
+    Form small(FormLayout(50), 100, "small");
+    Form large(FormLayout(500), 1000, "large");
     auto smallEditor = small.Build();
     auto largeEditor = large.Build();
     for (editor::CUIEditor* ed : {smallEditor.get(), largeEditor.get()}) {
