@@ -62,8 +62,8 @@ std::string ModelXml(const std::string& name) {
         for (int i = page * 100; i < (page + 1) * 100; ++i) {
             const std::string f = "F" + std::to_string(i);
             const int x = 8 + (i % 4) * 60, y = 4 + ((i % 100) / 4) * 13;
-            const std::string at = "X=\"" + std::to_string(x) + "\" Y=\"" + std::to_string(y) +
-                                   "\" W=\"50\" H=\"11\"";
+            const std::string at =
+                "X=\"" + std::to_string(x) + "\" Y=\"" + std::to_string(y) + "\" W=\"50\" H=\"11\"";
             switch (i % 3) {
                 case 0:
                     fields += "<Field name=\"" + f +
@@ -92,8 +92,7 @@ std::string ModelXml(const std::string& name) {
            name +
            "</Model></Miscellaneous><Version MinVersion=\"1.0\" MaxVersion=\"1.9\" "
            "ReleasedVersions=\"1.0\"><Data><JTData><DataItem name=\"JobTicket\">" +
-           fields +
-           "</DataItem></JTData></Data><UserInterface><JTDialog><UI>" + pages +
+           fields + "</DataItem></JTData></Data><UserInterface><JTDialog><UI>" + pages +
            "</UI></JTDialog></UserInterface></Version></JTDescription>";
 }
 
@@ -146,7 +145,8 @@ double Seconds(Clock::duration d) {
 template <typename F>
 double Median(F run) {
     std::vector<double> t;
-    for (int i = 0; i < kRuns; ++i) t.push_back(run());
+    for (int i = 0; i < kRuns; ++i)
+        t.push_back(run());
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
 }
@@ -157,9 +157,14 @@ QWidget* PlainForm(QWidget* parent) {
     for (int i = 0; i < kControls; ++i) {
         QWidget* w = nullptr;
         switch (i % 3) {
-            case 0: w = new QLineEdit(QStringLiteral("x"), form); break;
-            case 1: w = new QSpinBox(form); break;
-            default: w = new QCheckBox(QStringLiteral("F%1").arg(i), form);
+            case 0:
+                w = new QLineEdit(QStringLiteral("x"), form);
+                break;
+            case 1:
+                w = new QSpinBox(form);
+                break;
+            default:
+                w = new QCheckBox(QStringLiteral("F%1").arg(i), form);
         }
         w->setGeometry(120 + (i % 4) * 90, 4 + ((i % 100) / 4) * 20, 85, 18);
         // One page of five is shown, as in the editor.
@@ -211,7 +216,8 @@ double PlainSwitch(const Folders& folders, int i) {
     QWidget host;
     PlainForm(&host);
     pugi::xml_document doc;
-    doc.load_file((folders.modelsFolder / (model + ".xml")).c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
+    doc.load_file((folders.modelsFolder / (model + ".xml")).c_str(),
+                  pugi::parse_default | pugi::parse_ws_pcdata);
     std::vector<TicketRow> rows = ListTicketRows(folders.ticketRoot / model, model, "1.0", {});
     if (rows.size() != kTickets) std::fprintf(stderr, "expected %d tickets\n", kTickets);
     return Seconds(Clock::now() - t0);

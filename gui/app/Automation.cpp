@@ -19,7 +19,8 @@ std::string RegisterAutomation(const fs::path& dataHome, const fs::path& executa
     const fs::path file = AutomationServiceFile(dataHome);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    if (ec) return "The folder " + file.parent_path().string() + " cannot be created: " + ec.message();
+    if (ec)
+        return "The folder " + file.parent_path().string() + " cannot be created: " + ec.message();
     // Exec= takes a command line: quote the path so spaces and quotes stay part of it.
     std::string quoted = "\"";
     for (const char c : executable.string()) {

@@ -18,9 +18,8 @@ void InstallDesktopSeams(CFerruleDlg& window, IPrompt& prompt, IFileChooser& cho
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     };
     // The queue dialog's Help button opens the main help, wherever the focus was.
-    seams.queueDialog = MakeQueueDialogRunner(&window, prompt, [&window] {
-        window.RunCommand(Command::MainHelp);
-    });
+    seams.queueDialog =
+        MakeQueueDialogRunner(&window, prompt, [&window] { window.RunCommand(Command::MainHelp); });
     seams.ticketDialog = MakeTicketDialogRunner(&window, prompt);
     seams.submitUI = [&chooser](QWidget* w) -> std::unique_ptr<ISubmitUI> {
         return std::make_unique<CQtSubmitUI>(w, chooser);

@@ -64,15 +64,15 @@ void FillRows(QTreeWidget* list, const Rows& rows, Name name, Description descri
     bool same = list->topLevelItemCount() == static_cast<int>(rows.size());
     for (int i = 0; same && i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = list->topLevelItem(i);
-        same = item->text(0) == QString::fromStdString(name(rows[static_cast<std::size_t>(i)])) &&
-               item->text(1) ==
-                   QString::fromStdString(description(rows[static_cast<std::size_t>(i)]));
+        same =
+            item->text(0) == QString::fromStdString(name(rows[static_cast<std::size_t>(i)])) &&
+            item->text(1) == QString::fromStdString(description(rows[static_cast<std::size_t>(i)]));
     }
     if (!same) {
         list->clear();
         for (const auto& r : rows)
-            new QTreeWidgetItem(list, {QString::fromStdString(name(r)),
-                                       QString::fromStdString(description(r))});
+            new QTreeWidgetItem(
+                list, {QString::fromStdString(name(r)), QString::fromStdString(description(r))});
     }
     if (row >= 0 && row < list->topLevelItemCount()) {
         QTreeWidgetItem* item = list->topLevelItem(row);
@@ -119,8 +119,8 @@ void CFerruleDlg::BuildWidgets() {
                           QStringLiteral("Print Queue"));
     queueList_->setProperty("controlId", 1007);
     queueList_->setGeometry(kMargin, kMargin, kListsWidth, kQueueListHeight);
-    ticketList_ = MakeList(client, "ticketList", QStringLiteral("Job tickets"),
-                           QStringLiteral("Job Ticket"));
+    ticketList_ =
+        MakeList(client, "ticketList", QStringLiteral("Job tickets"), QStringLiteral("Job Ticket"));
     ticketList_->setProperty("controlId", 1035);
     const int ticketTop = kMargin + kQueueListHeight + kMargin;
     ticketList_->setGeometry(kMargin, ticketTop, kListsWidth, kClientHeight - kMargin - ticketTop);

@@ -94,10 +94,10 @@ private:
     QTreeWidget* ticketList_ = nullptr;
     QPushButton* expandButton_ = nullptr;
     QGroupBox* editorArea_ = nullptr;
-    QPointer<QWidget> editor_;         // the current editor's widget, owned by the workspace
-    std::string modelHelpFile_;        // kept when the editor goes
-    bool syncing_ = false;             // list changes made by Sync() are no selection
-    bool closing_ = false;             // Exit ran the close steps already
+    QPointer<QWidget> editor_;   // the current editor's widget, owned by the workspace
+    std::string modelHelpFile_;  // kept when the editor goes
+    bool syncing_ = false;       // list changes made by Sync() are no selection
+    bool closing_ = false;       // Exit ran the close steps already
     int lprJobNumber_ = 0;
 };
 

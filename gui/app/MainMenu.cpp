@@ -21,8 +21,8 @@ QMenu* AddMenu(QMenuBar* bar, MainMenu& menu, const char* title, const char* nam
     m->setAccessibleName(Plain(title));
     for (const Item& item : items) {
         QAction* a = m->addAction(QString::fromUtf8(item.text));
-        a->setObjectName(QStringLiteral("menu.%1.%2").arg(QLatin1String(name),
-                                                        QLatin1String(item.name)));
+        a->setObjectName(
+            QStringLiteral("menu.%1.%2").arg(QLatin1String(name), QLatin1String(item.name)));
         a->setProperty(kCommandIdProperty, static_cast<int>(item.id));
         a->setToolTip(Plain(item.text));
         menu.actions[item.id] = a;

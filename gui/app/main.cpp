@@ -37,8 +37,7 @@ int RunMainWindow(bool startedByBus) {
         app::ServeAutomation();
     else if (const auto home = DataHome())
         // Without the registration only automation is lost: nothing to tell the operator.
-        app::RegisterAutomation(
-            *home, QCoreApplication::applicationFilePath().toStdString());
+        app::RegisterAutomation(*home, QCoreApplication::applicationFilePath().toStdString());
 
     app::WindowSeams seams;
     seams.prompt = &prompt;

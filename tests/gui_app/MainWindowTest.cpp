@@ -17,16 +17,23 @@ namespace {
 
 TEST_F(WindowTest, EveryCommandCarriesItsNameAndIdAndTheListsTheirNames) {
     app::CFerruleDlg& w = Open();
-    const std::pair<const char*, int> expected[] = {
-        {"menu.Queues.Add", 32771},     {"menu.Queues.Delete", 32772},
-        {"menu.Queues.Save", 32786},    {"menu.Queues.Edit", 32773},
-        {"menu.Queues.Exit", 32787},    {"menu.Tickets.Add", 32783},
-        {"menu.Tickets.Delete", 32776}, {"menu.Tickets.Save", 32784},
-        {"menu.Tickets.Load", 32794},   {"menu.Tickets.Clone", 32796},
-        {"menu.Tickets.SetDefault", 32785}, {"menu.Print.SendWithTicket", 32788},
-        {"menu.Print.SendWithoutTicket", 32793}, {"menu.Tools.Options", 32795},
-        {"menu.Help.MainHelp", 32797},  {"menu.Help.TicketsHelp", 32790},
-        {"menu.Help.About", 32778}};
+    const std::pair<const char*, int> expected[] = {{"menu.Queues.Add", 32771},
+                                                    {"menu.Queues.Delete", 32772},
+                                                    {"menu.Queues.Save", 32786},
+                                                    {"menu.Queues.Edit", 32773},
+                                                    {"menu.Queues.Exit", 32787},
+                                                    {"menu.Tickets.Add", 32783},
+                                                    {"menu.Tickets.Delete", 32776},
+                                                    {"menu.Tickets.Save", 32784},
+                                                    {"menu.Tickets.Load", 32794},
+                                                    {"menu.Tickets.Clone", 32796},
+                                                    {"menu.Tickets.SetDefault", 32785},
+                                                    {"menu.Print.SendWithTicket", 32788},
+                                                    {"menu.Print.SendWithoutTicket", 32793},
+                                                    {"menu.Tools.Options", 32795},
+                                                    {"menu.Help.MainHelp", 32797},
+                                                    {"menu.Help.TicketsHelp", 32790},
+                                                    {"menu.Help.About", 32778}};
     for (const auto& [name, id] : expected) {
         auto* a = w.findChild<QAction*>(QLatin1String(name));
         ASSERT_NE(a, nullptr) << name;

@@ -39,9 +39,7 @@ protected:
     QAction* Action(Command c) { return window_->menu()[c]; }
 
     // Selects row of list as a click would.
-    static void Click(QTreeWidget* list, int row) {
-        list->setCurrentItem(list->topLevelItem(row));
-    }
+    static void Click(QTreeWidget* list, int row) { list->setCurrentItem(list->topLevelItem(row)); }
 
     std::function<void(QueueDialogModel&)> fillQueue;
     std::optional<TicketEntry> nextTicket;
