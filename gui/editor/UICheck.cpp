@@ -1,4 +1,5 @@
 #include "gui/editor/UICheck.h"
+#include "gui/editor/UIPage.h"
 
 #include <QCheckBox>
 
@@ -11,7 +12,7 @@ namespace quillon::editor {
 void CUICheck::Create(const pugi::xml_node& element, CUIPage& page) {
     initialState =
         static_cast<int>(armat::ReadDecimal(std::string_view(element.attribute("Value").value())));
-    auto* box = new QCheckBox(ToQString(text));
+    auto* box = new QCheckBox(ToQString(text), &page);
     box->setChecked(initialState != 0);
     box->setFocusPolicy(Qt::StrongFocus);
     AdoptWindow(box, page, "text");

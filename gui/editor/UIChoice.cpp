@@ -1,4 +1,5 @@
 #include "gui/editor/UIChoice.h"
+#include "gui/editor/UIPage.h"
 
 #include <algorithm>
 
@@ -105,7 +106,7 @@ void CUIChoice::OnUserSelection() {
 // CUIList
 
 void CUIList::Create(const pugi::xml_node& element, CUIPage& page) {
-    auto* list = new QListWidget();
+    auto* list = new QListWidget(&page);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->setFocusPolicy(Qt::StrongFocus);
@@ -187,7 +188,7 @@ int CUIList::SelItem(int item) {
 // CUICombo
 
 void CUICombo::Create(const pugi::xml_node& element, CUIPage& page) {
-    auto* combo = new QComboBox();
+    auto* combo = new QComboBox(&page);
     combo->setFocusPolicy(Qt::StrongFocus);
     AdoptWindow(combo, page, "currentText");
     // The rectangle's height includes the dropped list; the closed box keeps its own height.

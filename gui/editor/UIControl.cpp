@@ -40,20 +40,21 @@ CUIControl::~CUIControl() {
 
 void CUIControl::AdoptWindow(QWidget* w, CUIPage& page, const char* textProperty) {
     window_ = w;
-    textProperty_ = textProperty;
-    w->setParent(&page);  // the page's font, the page font, is inherited
+    textProperty_ = w->metaObject()->property(w->metaObject()->indexOfProperty(textProperty));
+    if (w->parentWidget() != &page) w->setParent(&page);  // the page font is inherited
     w->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     NameWindow(w, *this);
-    w->show();
+    // A child of a page not yet shown is shown with it; showing it now would polish it early.
+    if (w->isHidden()) w->show();
 }
 
 QString CUIControl::ReadWindowText() const {
-    return window_ ? window_->property(textProperty_).toString() : QString();
+    return window_ ? textProperty_.read(window_).toString() : QString();
 }
 
 bool CUIControl::SetWindowText(const QString& text) {
     if (!window_ || ReadWindowText() == text) return false;
-    window_->setProperty(textProperty_, text);
+    textProperty_.write(window_, text);
     return true;
 }
 

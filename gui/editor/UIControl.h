@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <QMetaProperty>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -68,7 +69,7 @@ protected:
     QPointer<QWidget> window_;
 
 private:
-    const char* textProperty_ = "text";
+    QMetaProperty textProperty_;  // looked up once: a lookup by name walks every class's list
 };
 
 // "enable", "disable", "show" and "hide" on w; non-zero when the state changed. Other texts: 0.

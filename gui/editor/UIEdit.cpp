@@ -1,4 +1,5 @@
 #include "gui/editor/UIEdit.h"
+#include "gui/editor/UIPage.h"
 
 #include <QLineEdit>
 
@@ -10,7 +11,7 @@ namespace quillon::editor {
 void CUIEdit::Create(const pugi::xml_node& element, CUIPage& page) {
     const bool password = std::string(element.attribute("password").value()) == "true";
     kind = password ? kKindPassword : kKindEdit;
-    auto* edit = new QLineEdit(ToQString(text));
+    auto* edit = new QLineEdit(ToQString(text), &page);
     if (password) edit->setEchoMode(QLineEdit::Password);
     if (length > 0) edit->setMaxLength(length);
     edit->setFocusPolicy(Qt::StrongFocus);

@@ -50,6 +50,7 @@ CUIEditor::CUIEditor(armat::IArmature* component, std::filesystem::path modelPat
 
 CUIEditor::~CUIEditor() {
     sink_.Disconnect();
+    hide();  // hidden, the controls go without a repaint each
     for (CUIPage* page : pages_)
         page->DeleteControls();
     engine_.Clear();
@@ -72,9 +73,11 @@ bool CUIEditor::Create(QWidget* host, QWidget* placeholder) {
     if (armat::FAILED(
             sink_.Connect(component_.Get(), [this](const std::string&) { RefreshFromRecord(); })))
         return false;
-    show();
+    // Built hidden and shown once: controls shown one by one into a visible page would each be
+    // laid out and painted.
     const pugi::xml_node version = SelectVersionElement(document_.child("JTDescription"), version_);
     if (version) CUIBuilder(*this).Build(version);
+    show();
     return true;
 }
 

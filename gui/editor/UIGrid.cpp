@@ -182,7 +182,8 @@ void CUIGridCtrl::ReadColumns(const pugi::xml_node& element) {
 
 void CUIGridCtrl::Create(const pugi::xml_node& element, CUIPage& page) {
     ReadColumns(element);
-    auto* table = new QTableWidget(std::max(rows_ - 1, 0), static_cast<int>(columns_.size()));
+    auto* table =
+        new QTableWidget(std::max(rows_ - 1, 0), static_cast<int>(columns_.size()), &page);
     table->setFocusPolicy(Qt::StrongFocus);
     table->verticalHeader()->hide();
     // Rows as high as a line of the page font and its cell margins, like the title row.

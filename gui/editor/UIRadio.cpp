@@ -41,7 +41,7 @@ void CUIRadio::Create(const pugi::xml_node& element, CUIPage& page) {
         group_->addButton(button, static_cast<int>(i));
         item.info.window = button;
         Show(item);
-        button->show();
+        if (button->isHidden()) button->show();
     }
     QObject::connect(group_, &QButtonGroup::idClicked, group_, [this](int id) { OnClick(id); });
 }

@@ -41,7 +41,7 @@ QString StripSpinSeparators(const QString& text) {
     return s;
 }
 
-CUIUpDown::CUIUpDown(CUISpin& spin) : spin_(spin) {
+CUIUpDown::CUIUpDown(CUISpin& spin, QWidget* parent) : QWidget(parent), spin_(spin) {
     repeat_.setInterval(100);
     connect(&repeat_, &QTimer::timeout, this, [this] { spin_.Step(delta_); });
 }
@@ -97,18 +97,17 @@ void CUISpin::Create(const pugi::xml_node& element, CUIPage& page) {
         armat::ReadDecimal(std::string_view(element.attribute("SpinMax").value())));
     step = std::strtod(element.attribute("SpinStep").value(), nullptr);
 
-    edit_ = new CUISpinEdit(*this);
-    edit_->setParent(&page);
-    edit_->setText(ToQString(text));
+    edit_ = new CUISpinEdit(*this, &page);
+    if (!text.empty()) edit_->setText(ToQString(text));
     edit_->setFocusPolicy(Qt::StrongFocus);
     const int width = rect.right - rect.left;
     const int arrows = std::min(kArrowWidth, width);
     edit_->setGeometry(rect.left, rect.top, width - arrows, rect.bottom - rect.top);
     NameWindow(edit_, *this, QStringLiteral("edit"));
-    edit_->show();
+    if (edit_->isHidden()) edit_->show();
     QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { OnEditChange(); });
 
-    auto* updown = new CUIUpDown(*this);
+    auto* updown = new CUIUpDown(*this, &page);
     AdoptWindow(updown, page, "toolTip");  // its text is the edit's: see WindowText
     updown->setGeometry(rect.right - arrows, rect.top, arrows, rect.bottom - rect.top);
 }

@@ -17,7 +17,7 @@ class CUISpin;
 class CUIUpDown : public QWidget {
     Q_OBJECT
 public:
-    explicit CUIUpDown(CUISpin& spin);
+    CUIUpDown(CUISpin& spin, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -34,7 +34,7 @@ private:
 class CUISpinEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit CUISpinEdit(CUISpin& spin) : spin_(spin) {}
+    CUISpinEdit(CUISpin& spin, QWidget* parent) : QLineEdit(parent), spin_(spin) {}
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -39,7 +39,7 @@ void CUILabel::Create(const pugi::xml_node& element, CUIPage& page) {
     justification = justify == QLatin1String("right")    ? 2
                     : justify == QLatin1String("center") ? 1
                                                          : 0;
-    auto* label = new ClickLabel(ToQString(text));
+    auto* label = new ClickLabel(ToQString(text), &page);
     label->setAlignment(AlignmentOf(justification));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
@@ -53,7 +53,7 @@ bool CUILabel::EvaluateCondition(const std::string& relation, const std::string&
 
 void CUIFrame::Create(const pugi::xml_node& element, CUIPage& page) {
     attributes = element.attribute("Attributes").value();
-    auto* box = new QGroupBox(ToQString(text));
+    auto* box = new QGroupBox(ToQString(text), &page);
     // The edge styles: a sunken client edge, a thin static edge, a raised modal frame.
     QString border;
     if (attributes.find("clientedge") != std::string::npos)
@@ -71,7 +71,7 @@ void CUIFrame::Create(const pugi::xml_node& element, CUIPage& page) {
 }
 
 void CUIButton::Create(const pugi::xml_node&, CUIPage& page) {
-    auto* button = new QPushButton(ToQString(text));
+    auto* button = new QPushButton(ToQString(text), &page);
     button->setFocusPolicy(Qt::StrongFocus);
     AdoptWindow(button, page, "text");
     QObject::connect(button, &QPushButton::clicked, button, [this] { NoteClick(*this); });
@@ -85,7 +85,7 @@ void CUIHyperlink::Create(const pugi::xml_node& element, CUIPage& page) {
     href = element.attribute("HRef").value();
     const std::string justify = element.attribute("Justify").value();
     justification = justify == "right" ? 2 : justify == "center" ? 1 : 0;
-    auto* label = new ClickLabel(ToQString(text));
+    auto* label = new ClickLabel(ToQString(text), &page);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(AlignmentOf(justification));
     AdoptWindow(label, page, "text");
