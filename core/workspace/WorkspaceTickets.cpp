@@ -1,7 +1,10 @@
 // The ticket side of the workspace: showing a queue's tickets, the ticket selection and the
 // commands of the Tickets menu.
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "armat/Text.h"
 #include "core/platform/PathNames.h"
@@ -22,6 +25,33 @@ bool HasTicketFiles(const fs::path& folder) {
     }
     return false;
 }
+
+// A folder's ticket headers, read on a second thread while the editor is built. What the reading
+// reports is held until Rows() and told there, after the editor's own messages, as before.
+class TicketListing {
+public:
+    TicketListing(fs::path folder, std::string model, std::string version)
+        : rows_(std::async(
+              std::launch::async, [this, folder = std::move(folder), model = std::move(model),
+                                   version = std::move(version)] {
+                  return ListTicketRows(folder, model, version,
+                                        [this](MessageIcon icon, const std::string& text) {
+                                            messages_.emplace_back(icon, text);
+                                        });
+              })) {}
+    TicketListing(TicketListing&&) = delete;  // the thread holds this
+
+    std::vector<TicketRow> Rows(const MessageSink& sink) {
+        std::vector<TicketRow> rows = rows_.get();
+        for (const auto& [icon, text] : messages_)
+            if (sink) sink(icon, text);
+        return rows;
+    }
+
+private:
+    std::vector<std::pair<MessageIcon, std::string>> messages_;  // outlives the thread
+    std::future<std::vector<TicketRow>> rows_;                   // joins when destroyed
+};
 
 // The first maxChars characters of a UTF-8 text.
 std::string FirstChars(const std::string& text, std::size_t maxChars) {
@@ -111,14 +141,17 @@ void Workspace::ShowQueueTickets(int row) {
         flags_.Set(Command::TicketsSetDefault, true);
         // The fresh record holds the defaults, not the ticket of the queue shown before.
         ticket_.name.clear();
+        if (const PathResult folder = folders_.ModelTicketFolder(queue.model))
+            ticketFolder_ = folder.path;
+        std::optional<TicketListing> listing;
+        if (HasTicketFiles(ticketFolder_))
+            listing.emplace(ticketFolder_, queue.model, queue.version);
         if (editorFactory_)
             editor_ =
                 editorFactory_(TicketEditorSpec{binding_.Component(), modelPath.path,
                                                 kEditorDialogName, queue.version, pageIndex_});
-        if (const PathResult folder = folders_.ModelTicketFolder(queue.model))
-            ticketFolder_ = folder.path;
-        if (HasTicketFiles(ticketFolder_)) {
-            rows_ = ListTicketRows(ticketFolder_, queue.model, queue.version, prompt_.Sink());
+        if (listing) {
+            rows_ = listing->Rows(prompt_.Sink());
             if (LoadTicketNamed(queue.ticketName)) {
                 const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const TicketRow& r) {
                     return r.name == queue.ticketName;
