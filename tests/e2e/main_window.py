@@ -9,14 +9,19 @@ accessibility bus as a screen reader would. Run inside ../shared/desktop/session
    folder's files must be exactly what `quillon-cli render` gives around each file.
 2. The LPR daemon of ../shared/peers with its queue written into Ferrule.que before the start
    (the dialog refuses loopback addresses): Cancel during the first of three files sends one job.
+3. A raw TCP printer on loopback that holds the data: the progress window stays up to be seen,
+   and Abort ends the file before all of it has gone, with a message that says so.
 Screenshots of the windows go to SHOTS (default: build/e2e-shots).
 """
 import os
 import pathlib
 import struct
 import subprocess
+import signal
+import socket
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -162,10 +167,23 @@ def lpd_case(work):
         chooser = a11y.window(app, "dialog", "Print Dialog")
         name = a11y.find(chooser, "text", pred=a11y.labelled_by("File name:"))
         a11y.set_text(name, " ".join(f'"{f}"' for f in files))
-        a11y.press_nowait(a11y.find(chooser, "push button", "Print"))
-        progress = a11y.window(app, "dialog", "Progress", timeout=30)
-        a11y.press_nowait(a11y.find(progress, "push button", "Cancel"))
-        shot("progress")
+        # The daemon is stopped until Cancel has been seen, so the press cannot come after the
+        # first file has already gone.
+        lpd = int((spool / "lpd.pid").read_text().split(":")[0])  # pid:start time
+        children = subprocess.run(["pgrep", "-P", str(lpd)], capture_output=True, text=True)
+        daemon = [lpd] + [int(p) for p in children.stdout.split()]  # a child accepts too
+        for pid in daemon:
+            os.kill(pid, signal.SIGSTOP)
+        try:
+            a11y.press_nowait(a11y.find(chooser, "push button", "Print"))
+            progress = a11y.window(app, "dialog", "Progress", timeout=30)
+            cancel = a11y.find(progress, "push button", "Cancel")
+            a11y.press_nowait(cancel)
+            a11y.wait_until("Cancel greyed", lambda: "sensitive" not in a11y.states(cancel))
+            shot("progress-cancelled")
+        finally:
+            for pid in daemon:
+                os.kill(pid, signal.SIGCONT)
         a11y.gone(app, "dialog", "Progress", timeout=120)
         jobs = subprocess.run([str(peers / "lpd-peer"), "jobs", str(spool)], check=True,
                               capture_output=True, text=True).stdout
@@ -183,6 +201,86 @@ def lpd_case(work):
     print("LPR: Cancel during the first of three files sent one job")
 
 
+class HoldingPrinter:
+    """A raw TCP printer on loopback that takes a little data and then waits for release()."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.connections, self.received = 0, 0
+        self.released = threading.Event()
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        self.listener.settimeout(60)
+        try:
+            while True:
+                conn, _ = self.listener.accept()
+                self.connections += 1
+                with conn:
+                    while not self.released.wait(0.05):
+                        if self.received < 1 << 20:
+                            self.received += len(conn.recv(65536))
+                    while chunk := conn.recv(1 << 20):
+                        self.received += len(chunk)
+        except OSError:
+            pass
+
+    def release(self):
+        self.released.set()
+
+    def close(self):
+        self.release()
+        self.listener.close()
+
+
+def abort_case(work):
+    home = work / "data"
+    printer = HoldingPrinter()
+    proc = None
+    try:
+        queues = user_folder(home) / "Queues"
+        queues.mkdir(parents=True)
+        (queues / "Ferrule.que").write_bytes(struct.pack("<H", 1) + queue_record(
+            "Slow press", 1, printer.port, "", 0x7F000001, MODEL, VERSION, "holds the data", ""))
+        files = []
+        for i in range(2):
+            f = work / f"large{i}.pdf"
+            with open(f, "wb") as out:
+                out.write(b"%PDF-1.4\n")
+                out.write(os.urandom(1 << 20) * 32)
+            files.append(f)
+        proc, app, win = start(home)
+        a11y.press_nowait(menu_item(win, "Print", "Send Files Without Ticket..."))
+        chooser = a11y.window(app, "dialog", "Print Dialog")
+        name = a11y.find(chooser, "text", pred=a11y.labelled_by("File name:"))
+        a11y.set_text(name, " ".join(f'"{f}"' for f in files))
+        a11y.press_nowait(a11y.find(chooser, "push button", "Print"))
+        progress = a11y.window(app, "dialog", "Progress", timeout=30)
+        a11y.wait_until("the first file in progress", lambda: printer.received > 0)
+        shot("progress")
+        a11y.press_nowait(a11y.find(progress, "push button", "Abort"))
+        # The printer took only part of the file, so the abort is reported as a failed send.
+        alert = a11y.wait_until("the abort message", lambda: next(
+            (w for w in a11y.windows(app) if w.getRoleName() == "alert"), None), timeout=30)
+        assert "The transfer was aborted." in alert.name, alert.name
+        shot("abort-message")
+        a11y.press_nowait(a11y.find(alert, "push button", "OK"))
+        a11y.gone(app, "dialog", "Progress", timeout=30)
+        printer.release()
+        assert printer.connections == 1, printer.connections
+        assert printer.received < files[0].stat().st_size, printer.received
+        a11y.press_nowait(menu_item(win, "Queues", "Exit"))
+        proc.wait(timeout=20)
+    finally:
+        if proc and proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        printer.close()
+    print("raw: Abort during the first of two files ended it before its end")
+
+
 def main():
     with tempfile.TemporaryDirectory(prefix="quillon-e2e-") as tmp:
         work = pathlib.Path(tmp) / "folder"
@@ -191,6 +289,9 @@ def main():
         work = pathlib.Path(tmp) / "lpd"
         work.mkdir()
         lpd_case(work)
+        work = pathlib.Path(tmp) / "abort"
+        work.mkdir()
+        abort_case(work)
 
 
 if __name__ == "__main__":
