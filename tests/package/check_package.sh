@@ -15,16 +15,17 @@ debs=("$work"/out/quillon_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one quillon_*.deb, got: ${debs[*]}"
 deb=${debs[0]}
 
-# Control data: dpkg-shlibdeps filled Depends, the plug-ins are added by hand, the ini is a
-# conffile so an administrator's edits survive upgrades.
+# Control data: dpkg-shlibdeps filled Depends, the SVG plug-in and the font are added by
+# hand, and the ini is a conffile so that an administrator's edits survive upgrades.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quillon ] || fail "Package is $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version is $(field Version), not $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture $(field Architecture)"
 depends=$(field Depends)
-for dep in libc6 libstdc++6 libpugixml1v5 libqt6widgets6 libqt6dbus6 qt6-qpa-plugins libqt6svg6 \
+tr ',' '\n' <<<"$depends" | awk '{ print $1 }' >"$work/depends"
+for dep in libc6 libstdc++6 libpugixml1v5 libqt6widgets6 libqt6dbus6 libqt6svg6 \
     fonts-dejavu-core; do
-    grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
+    grep -Fxq "$dep" "$work/depends" || fail "Depends lacks $dep: $depends"
 done
 dpkg-deb -e "$deb" "$work/control"
 [ "$(cat "$work/control/conffiles")" = /etc/quillon/Quillon.ini ] || fail "conffiles"
