@@ -12,7 +12,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack"; }
 debs=("$work"/out/quillon_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one quillon_*.deb, got: ${debs[*]}"
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one quillon_*.deb, got: ${debs[*]}"
+fi
 deb=${debs[0]}
 
 # Control data: dpkg-shlibdeps filled Depends, the SVG plug-in and the font are added by
@@ -65,9 +67,16 @@ for size in 16 22 24 32 48 64 128 256; do
     file "$root/usr/share/icons/hicolor/${size}x$size/apps/quillon.png" |
         grep -q "PNG image data, $size x $size," || fail "the ${size}px icon is not ${size}x$size"
 done
-desktop-file-validate "$root/usr/share/applications/Quillon.desktop" || fail "desktop entry"
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.quillon.Quillon.metainfo.xml" ||
-    fail "AppStream data"
+desktop=$root/usr/share/applications/Quillon.desktop
+desktop-file-validate "$desktop" || fail "desktop entry"
+exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -L "$root/usr/bin/$exec" ] || fail "the menu entry starts $exec, not a command in /usr/bin"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no icon $icon"
+metainfo=$root/usr/share/metainfo/org.quillon.Quillon.metainfo.xml
+appstreamcli validate --no-net "$metainfo" || fail "AppStream data"
+grep -q '<launchable type="desktop-id">Quillon.desktop</launchable>' "$metainfo" ||
+    fail "the AppStream data does not launch Quillon.desktop"
 for page in Quillon.1 quillon-cli.1; do
     zcat "$root/usr/share/man/man1/$page.gz" >"$work/$page"
     mandoc -T lint -W warning "$work/$page" || fail "manual page $page"
