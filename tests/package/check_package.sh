@@ -2,7 +2,8 @@
 # check_package.sh BUILD_DIR VERSION INSTALL_DIR
 # Builds the Debian package with cpack, checks its control data and contents, unpacks it into
 # a scratch root and runs the unpacked programs there with fresh user folders and nothing that
-# points at the build tree.
+# points at the build tree; then installs the build under a scratch prefix and checks that the
+# administrator's Quillon.ini is read.
 set -euo pipefail
 build=$1 version=$2 appdir=usr/$3
 work=$(mktemp -d)
@@ -18,11 +19,13 @@ fi
 deb=${debs[0]}
 
 # Control data: dpkg-shlibdeps filled Depends, the SVG plug-in and the font are added by
-# hand, and the ini is a conffile so that an administrator's edits survive upgrades.
+# hand, and the ini is a conffile so that an administrator's edits survive upgrades. The
+# description's lines fit 80 columns.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quillon ] || fail "Package is $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version is $(field Version), not $version"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture $(field Architecture)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+    fail "Architecture is $(field Architecture)"
 depends=$(field Depends)
 tr ',' '\n' <<<"$depends" | awk '{ print $1 }' >"$work/depends"
 for dep in libc6 libstdc++6 libpugixml1v5 libqt6widgets6 libqt6dbus6 libqt6svg6 \
@@ -30,6 +33,9 @@ for dep in libc6 libstdc++6 libpugixml1v5 libqt6widgets6 libqt6dbus6 libqt6svg6 
     grep -Fxq "$dep" "$work/depends" || fail "Depends lacks $dep: $depends"
 done
 dpkg-deb -e "$deb" "$work/control"
+if awk '/^ / && length > 80' "$work/control/control" | grep .; then
+    fail "description lines too long"
+fi
 [ "$(cat "$work/control/conffiles")" = /etc/quillon/Quillon.ini ] || fail "conffiles"
 
 # Contents: owned by root, nothing outside /usr and /etc, and every file the program needs.
@@ -42,7 +48,7 @@ expected=(
     "./usr/bin/Quillon -> $(realpath -m --relative-to=/usr/bin "/$appdir/Quillon")"
     "./usr/bin/quillon-cli -> $(realpath -m --relative-to=/usr/bin "/$appdir/quillon-cli")"
     "./$appdir/Quillon" "./$appdir/quillon-cli" "./$appdir/libarmat.so"
-    "./$appdir/Quillon.ini -> $(realpath -m --relative-to="/$appdir" /etc/quillon/Quillon.ini)"
+    "./$appdir/Quillon.ini -> /etc/quillon/Quillon.ini"
     "./$appdir/Models/Nimbar 9.xml" "./$appdir/Models/Tessel 2.xml" "./$appdir/Models/nimbar9.rcc"
     "./$appdir/Sniffers/signature.so" "./$appdir/Help/mainHelp.html"
     ./etc/quillon/Quillon.ini
@@ -102,8 +108,12 @@ head -1 "$work/dump" | grep -q '^# base ' || fail "the dump has no base line"
 [ "$(wc -l <"$work/dump")" -gt 10 ] || fail "the dump lists too few controls"
 [ -d "$work/home/.local/share/Quillon/Generic/Queues" ] || fail "no user folder Generic"
 
-# The administrator's file in etc/ is the one the program reads.
-sed -i 's/^Folder=.*/Folder=Site/' "$root/etc/quillon/Quillon.ini"
-run quillon-cli queues >/dev/null
-[ -d "$work/home/.local/share/Quillon/Site/Queues" ] || fail "Folder of etc/quillon/Quillon.ini not used"
+# Installed under another prefix, the administrator's file is <prefix>/etc/quillon/Quillon.ini,
+# linked relatively into the program's folder; the program reads it through the link.
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install"
+sed -i 's/^Folder=.*/Folder=Site/' "$prefix/etc/quillon/Quillon.ini"
+env -i PATH=/usr/bin:/bin HOME="$work/home" "$prefix/bin/quillon-cli" queues >/dev/null
+[ -d "$work/home/.local/share/Quillon/Site/Queues" ] ||
+    fail "the Folder of etc/quillon/Quillon.ini was not used"
 echo "package $(basename "$deb") checked"
