@@ -83,9 +83,11 @@ metainfo=$root/usr/share/metainfo/org.quillon.Quillon.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "AppStream data"
 grep -q '<launchable type="desktop-id">Quillon.desktop</launchable>' "$metainfo" ||
     fail "the AppStream data does not launch Quillon.desktop"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream data lacks release $version"
 for page in Quillon.1 quillon-cli.1; do
     zcat "$root/usr/share/man/man1/$page.gz" >"$work/$page"
     mandoc -T lint -W warning "$work/$page" || fail "manual page $page"
+    grep -q "^\.TH .* \"Quillon $version\"" "$work/$page" || fail "$page is not of version $version"
 done
 
 # The unpacked programs, through their links on the PATH, with fresh folders and no variable
