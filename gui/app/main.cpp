@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("Quillon"));  // Quillon.desktop
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
