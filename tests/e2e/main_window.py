@@ -47,6 +47,18 @@ def start(home):
     return proc, app, a11y.window(app, "frame", "Quillon")
 
 
+def exit_program(win, proc):
+    a11y.press_nowait(menu_item(win, "Queues", "Exit"))
+    return proc.wait(timeout=20)
+
+
+def kill(proc):
+    """Ends a program that a failed check left running."""
+    if proc and proc.poll() is None:
+        proc.kill()
+        proc.wait()
+
+
 def menu_item(win, menu, item):
     return a11y.find(a11y.find(win, "popup menu", menu), "menu item", item)
 
@@ -126,12 +138,9 @@ def folder_queue_case(work):
                           "--folder-style")
             expected = header + sent.read_bytes() + trailer
             assert got.read_bytes() == expected, f"{got.name}: {len(got.read_bytes())} bytes, expected {len(expected)}"
-        a11y.press_nowait(menu_item(win, "Queues", "Exit"))
-        assert proc.wait(timeout=20) == 0
+        assert exit_program(win, proc) == 0
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        kill(proc)
     print("folder queue: two files sent as quillon-cli renders them, one refused")
 
 
@@ -144,6 +153,33 @@ def queue_record(name, qtype, port, queue, ip, model, version, description, tick
             + s(model) + s(version) + s(description) + s(ticket))
 
 
+def write_queue_list(home, record):
+    """One queue written straight into Ferrule.que: the dialog refuses loopback addresses."""
+    queues = user_folder(home) / "Queues"
+    queues.mkdir(parents=True)
+    (queues / "Ferrule.que").write_bytes(struct.pack("<H", 1) + record)
+
+
+def large_files(work, stem, count, mib):
+    files = []
+    for i in range(count):
+        f = work / f"{stem}{i}.pdf"
+        with open(f, "wb") as out:
+            out.write(b"%PDF-1.4\n")
+            out.write(os.urandom(1 << 20) * mib)
+        files.append(f)
+    return files
+
+
+def choose_without_ticket(app, win, files):
+    """Opens Send Files Without Ticket and types the files in; returns the chooser."""
+    a11y.press_nowait(menu_item(win, "Print", "Send Files Without Ticket..."))
+    chooser = a11y.window(app, "dialog", "Print Dialog")
+    name = a11y.find(chooser, "text", pred=a11y.labelled_by("File name:"))
+    a11y.set_text(name, " ".join(f'"{f}"' for f in files))
+    return chooser
+
+
 def lpd_case(work):
     home, spool = work / "data", work / "spool"
     peers = SHARED / "peers"
@@ -151,22 +187,11 @@ def lpd_case(work):
     subprocess.run([str(peers / "lpd-peer"), "start", str(spool), str(port)], check=True)
     proc = None
     try:
-        queues = user_folder(home) / "Queues"
-        queues.mkdir(parents=True)
-        (queues / "Ferrule.que").write_bytes(struct.pack("<H", 1) + queue_record(
+        write_queue_list(home, queue_record(
             "Local LPD", 3, port, "lp", 0x7F000001, MODEL, VERSION, "the test daemon", ""))
-        files = []
-        for i in range(3):
-            f = work / f"big{i}.pdf"
-            with open(f, "wb") as out:
-                out.write(b"%PDF-1.4\n")
-                out.write(os.urandom(1 << 20) * 48)
-            files.append(f)
+        files = large_files(work, "big", 3, 48)
         proc, app, win = start(home)
-        a11y.press_nowait(menu_item(win, "Print", "Send Files Without Ticket..."))
-        chooser = a11y.window(app, "dialog", "Print Dialog")
-        name = a11y.find(chooser, "text", pred=a11y.labelled_by("File name:"))
-        a11y.set_text(name, " ".join(f'"{f}"' for f in files))
+        chooser = choose_without_ticket(app, win, files)
         # The daemon is stopped until Cancel has been seen, so the press cannot come after the
         # first file has already gone.
         lpd = int((spool / "lpd.pid").read_text().split(":")[0])  # pid:start time
@@ -191,12 +216,9 @@ def lpd_case(work):
         assert len(received) == 1, jobs
         assert "J=big0.pdf" in jobs, jobs
         assert f" {files[0].stat().st_size} " in jobs, jobs
-        a11y.press_nowait(menu_item(win, "Queues", "Exit"))
-        proc.wait(timeout=20)
+        assert exit_program(win, proc) == 0
     finally:
-        if proc and proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        kill(proc)
         subprocess.run([str(peers / "lpd-peer"), "stop", str(spool)], check=False)
     print("LPR: Cancel during the first of three files sent one job")
 
@@ -240,22 +262,11 @@ def abort_case(work):
     printer = HoldingPrinter()
     proc = None
     try:
-        queues = user_folder(home) / "Queues"
-        queues.mkdir(parents=True)
-        (queues / "Ferrule.que").write_bytes(struct.pack("<H", 1) + queue_record(
+        write_queue_list(home, queue_record(
             "Slow press", 1, printer.port, "", 0x7F000001, MODEL, VERSION, "holds the data", ""))
-        files = []
-        for i in range(2):
-            f = work / f"large{i}.pdf"
-            with open(f, "wb") as out:
-                out.write(b"%PDF-1.4\n")
-                out.write(os.urandom(1 << 20) * 32)
-            files.append(f)
+        files = large_files(work, "large", 2, 32)
         proc, app, win = start(home)
-        a11y.press_nowait(menu_item(win, "Print", "Send Files Without Ticket..."))
-        chooser = a11y.window(app, "dialog", "Print Dialog")
-        name = a11y.find(chooser, "text", pred=a11y.labelled_by("File name:"))
-        a11y.set_text(name, " ".join(f'"{f}"' for f in files))
+        chooser = choose_without_ticket(app, win, files)
         a11y.press_nowait(a11y.find(chooser, "push button", "Print"))
         progress = a11y.window(app, "dialog", "Progress", timeout=30)
         a11y.wait_until("the first file in progress", lambda: printer.received > 0)
@@ -271,12 +282,9 @@ def abort_case(work):
         printer.release()
         assert printer.connections == 1, printer.connections
         assert printer.received < files[0].stat().st_size, printer.received
-        a11y.press_nowait(menu_item(win, "Queues", "Exit"))
-        proc.wait(timeout=20)
+        assert exit_program(win, proc) == 0
     finally:
-        if proc and proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        kill(proc)
         printer.close()
     print("raw: Abort during the first of two files ended it before its end")
 
