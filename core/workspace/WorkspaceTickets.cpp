@@ -27,18 +27,20 @@ bool HasTicketFiles(const fs::path& folder) {
 }
 
 // A folder's ticket headers, read on a second thread while the editor is built. What the reading
-// reports is held until Rows() and told there, after the editor's own messages, as before.
+// reports is held until Rows() and told there, after the editor's own messages, as before. When
+// no thread can be started, the reading waits for Rows() instead of failing.
 class TicketListing {
 public:
     TicketListing(fs::path folder, std::string model, std::string version)
-        : rows_(std::async(
-              std::launch::async, [this, folder = std::move(folder), model = std::move(model),
-                                   version = std::move(version)] {
-                  return ListTicketRows(folder, model, version,
-                                        [this](MessageIcon icon, const std::string& text) {
-                                            messages_.emplace_back(icon, text);
-                                        });
-              })) {}
+        : rows_(std::async(std::launch::async | std::launch::deferred,
+                           [this, folder = std::move(folder), model = std::move(model),
+                            version = std::move(version)] {
+                               return ListTicketRows(
+                                   folder, model, version,
+                                   [this](MessageIcon icon, const std::string& text) {
+                                       messages_.emplace_back(icon, text);
+                                   });
+                           })) {}
     TicketListing(TicketListing&&) = delete;  // the thread holds this
 
     std::vector<TicketRow> Rows(const MessageSink& sink) {
