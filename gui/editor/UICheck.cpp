@@ -1,10 +1,10 @@
 #include "gui/editor/UICheck.h"
-#include "gui/editor/UIPage.h"
 
 #include <QCheckBox>
 
 #include "armat/VariantConvert.h"
 #include "gui/editor/UIEditor.h"
+#include "gui/editor/UIPage.h"
 #include "gui/editor/WriteBack.h"
 
 namespace quillon::editor {

@@ -1,11 +1,11 @@
 #include "gui/editor/UIChoice.h"
-#include "gui/editor/UIPage.h"
 
 #include <algorithm>
 
 #include <QSignalBlocker>
 
 #include "gui/editor/UIEditor.h"
+#include "gui/editor/UIPage.h"
 #include "gui/editor/WriteBack.h"
 
 namespace quillon::editor {

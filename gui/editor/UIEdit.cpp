@@ -1,9 +1,9 @@
 #include "gui/editor/UIEdit.h"
-#include "gui/editor/UIPage.h"
 
 #include <QLineEdit>
 
 #include "gui/editor/UIEditor.h"
+#include "gui/editor/UIPage.h"
 #include "gui/editor/WriteBack.h"
 
 namespace quillon::editor {
