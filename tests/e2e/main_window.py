@@ -183,7 +183,9 @@ def choose_without_ticket(app, win, files):
 def lpd_case(work):
     home, spool = work / "data", work / "spool"
     peers = SHARED / "peers"
-    port = 5515
+    with socket.socket() as probe:  # a free loopback port, as the daemon needs one of its own
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
     subprocess.run([str(peers / "lpd-peer"), "start", str(spool), str(port)], check=True)
     proc = None
     try:
