@@ -1,9 +1,10 @@
 // The main window against plain Qt doing the same visible work, as ratios measured in one run:
 //   start-up   = the window with 200 queues and a 500-control form, shown and painted, against a
 //                plain window with the same two lists filled and 500 plain widgets;
-//   switching  = selecting the other of two queues of different models (detach, attach, build
-//                the editor, list 200 tickets, load one), against building 500 plain widgets,
-//                parsing the model and reading the 200 ticket headers.
+//   switching  = clicking the other of two queues of different models (detach, attach, build
+//                the editor, list 200 tickets, load one; neither side paints), against building
+//                500 plain widgets, parsing the model and reading the 200 ticket headers.
+// Each ratio is the median over paired runs; the ratio of the fastest runs is printed beside it.
 // Targets: start-up <= 1.5, switching <= 2.0. Runs offscreen.
 #include <unistd.h>
 
