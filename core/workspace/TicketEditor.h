@@ -25,7 +25,7 @@ public:
 
 // What an editor is built from: the component of the attached model, the description, the
 // dialog name, the version and the page to show first.
-struct TicketEditorSpec {
+struct TicketEditorSource {
     armat::IArmature* component = nullptr;
     std::filesystem::path modelPath;
     std::string dialogName;
@@ -34,6 +34,7 @@ struct TicketEditorSpec {
 };
 
 // Builds the editor (and its window); null when it cannot be built.
-using TicketEditorFactory = std::function<std::unique_ptr<ITicketEditor>(const TicketEditorSpec&)>;
+using TicketEditorFactory =
+    std::function<std::unique_ptr<ITicketEditor>(const TicketEditorSource&)>;
 
 }  // namespace quillon

@@ -150,8 +150,8 @@ void Workspace::ShowQueueTickets(int row) {
             listing.emplace(ticketFolder_, queue.model, queue.version);
         if (editorFactory_)
             editor_ =
-                editorFactory_(TicketEditorSpec{binding_.Component(), modelPath.path,
-                                                kEditorDialogName, queue.version, pageIndex_});
+                editorFactory_(TicketEditorSource{binding_.Component(), modelPath.path,
+                                                  kEditorDialogName, queue.version, pageIndex_});
         if (listing) {
             rows_ = listing->Rows(prompt_.Sink());
             if (LoadTicketNamed(queue.ticketName)) {

@@ -9,9 +9,9 @@ EditorAdapter::~EditorAdapter() {
 TicketEditorFactory MakeEditorFactory(QWidget* host, QWidget* placeholder,
                                       std::function<void(editor::CUIEditor&)> built) {
     return [host, placeholder, built = std::move(built)](
-               const TicketEditorSpec& spec) -> std::unique_ptr<ITicketEditor> {
-        auto* e = new editor::CUIEditor(spec.component, spec.modelPath, spec.dialogName,
-                                        spec.version, spec.pageIndex);
+               const TicketEditorSource& source) -> std::unique_ptr<ITicketEditor> {
+        auto* e = new editor::CUIEditor(source.component, source.modelPath, source.dialogName,
+                                        source.version, source.pageIndex);
         if (!e->Create(host, placeholder)) {
             delete e;
             return nullptr;

@@ -72,12 +72,12 @@ TEST_F(WorkspaceTest, TheEditorIsBuiltWithTheQueuesModelAndTheLastPage) {
     WriteBytes(folders_.SettingsFile(), "[Ferrule]\nCurrentTab=3\n");
     Workspace& ws = Start();
     ws.SelectQueue(1);
-    ASSERT_EQ(specs_.size(), 2u);
-    EXPECT_EQ(specs_[1].modelPath, folders_.modelsFolder / "Mini.xml");
-    EXPECT_EQ(specs_[1].dialogName, "JTDialog");
-    EXPECT_EQ(specs_[1].version, "2.0");
-    EXPECT_EQ(specs_[1].pageIndex, 3);
-    EXPECT_EQ(specs_[1].component, ws.Model().Component());
+    ASSERT_EQ(sources_.size(), 2u);
+    EXPECT_EQ(sources_[1].modelPath, folders_.modelsFolder / "Mini.xml");
+    EXPECT_EQ(sources_[1].dialogName, "JTDialog");
+    EXPECT_EQ(sources_[1].version, "2.0");
+    EXPECT_EQ(sources_[1].pageIndex, 3);
+    EXPECT_EQ(sources_[1].component, ws.Model().Component());
     EXPECT_EQ(Copies(), 2);
 }
 

@@ -125,8 +125,8 @@ protected:
 
     // A started workspace, as the window starts it.
     Workspace& Start() {
-        ws_ = std::make_unique<Workspace>(folders_, prompt_, [this](const TicketEditorSpec& s) {
-            specs_.push_back(s);
+        ws_ = std::make_unique<Workspace>(folders_, prompt_, [this](const TicketEditorSource& s) {
+            sources_.push_back(s);
             auto e = std::make_unique<RecordingEditor>(prompt_.log, s.pageIndex);
             editor_ = e.get();
             return e;
@@ -162,7 +162,7 @@ protected:
     ScriptedPrompt prompt_;
     std::unique_ptr<Workspace> ws_;
     RecordingEditor* editor_ = nullptr;
-    std::vector<TicketEditorSpec> specs_;
+    std::vector<TicketEditorSource> sources_;
 };
 
 }  // namespace quillon::test
