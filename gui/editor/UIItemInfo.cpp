@@ -19,16 +19,6 @@ int CUIItemInfo::ApplyAction(const std::string& action) const {
     return ApplyWindowAction(window, action);
 }
 
-ItemWindowsState StateOfItemWindows(const std::vector<QWidget*>& windows) {
-    ItemWindowsState state;
-    for (const QWidget* w : windows) {
-        if (!w) continue;
-        state.enabled = state.enabled || !w->testAttribute(Qt::WA_Disabled);
-        state.visible = state.visible || !w->isHidden();
-    }
-    return state;
-}
-
 std::vector<CUIItemInfo> ReadItems(const pugi::xml_node& element, const char* childName) {
     std::vector<CUIItemInfo> items;
     for (const pugi::xml_node& child : element.children(childName)) {

@@ -33,7 +33,18 @@ struct ItemWindowsState {
     bool enabled = false;
     bool visible = false;
 };
-ItemWindowsState StateOfItemWindows(const std::vector<QWidget*>& windows);
+// items: pointers to items with an info.window, as radio buttons and pictures hold them.
+template <typename ItemPointers>
+ItemWindowsState StateOfItemWindows(const ItemPointers& items) {
+    ItemWindowsState state;
+    for (const auto& item : items) {
+        const QWidget* w = item->info.window;
+        if (!w) continue;
+        state.enabled = state.enabled || !w->testAttribute(Qt::WA_Disabled);
+        state.visible = state.visible || !w->isHidden();
+    }
+    return state;
+}
 
 // The items from element's children called childName, in order.
 std::vector<CUIItemInfo> ReadItems(const pugi::xml_node& element, const char* childName);

@@ -117,10 +117,7 @@ QStringList CUIRadio::Items() const {
 }
 
 std::vector<DumpLine> CUIRadio::DumpLines() {
-    std::vector<QWidget*> windows;
-    for (const auto& item : items_)
-        windows.push_back(item->info.window);
-    const ItemWindowsState state = StateOfItemWindows(windows);
+    const ItemWindowsState state = StateOfItemWindows(items_);
     return {MakeDumpLine(state.enabled, state.visible)};
 }
 
