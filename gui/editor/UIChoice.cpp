@@ -24,6 +24,13 @@ QString CUIChoice::TextOf(int item) const {
     return ToQString(items[static_cast<std::size_t>(item)].text);
 }
 
+int CUIChoice::EntryToSelect(int item) const {
+    const int selected = Selected();
+    if (selected >= 0 && EntryText(selected).compare(TextOf(item), Qt::CaseInsensitive) == 0)
+        return -1;
+    return FindPrefix(TextOf(item));
+}
+
 int CUIChoice::FindWhole(const QString& text) const {
     for (int e = 0; e < EntryCount(); ++e)
         if (EntryText(e).compare(text, Qt::CaseInsensitive) == 0) return e;
@@ -176,10 +183,7 @@ int CUIList::DelItem(int item) {
 }
 
 int CUIList::SelItem(int item) {
-    const int selected = Selected();
-    if (selected >= 0 && EntryText(selected).compare(TextOf(item), Qt::CaseInsensitive) == 0)
-        return 0;
-    const int entry = FindPrefix(TextOf(item));
+    const int entry = EntryToSelect(item);
     if (entry < 0) return 0;
     Select(entry);
     return 1;
@@ -260,11 +264,8 @@ int CUICombo::DelItem(int item) {
 }
 
 int CUICombo::SelItem(int item) {
-    const int selected = Selected();
-    if (selected >= 0 && EntryText(selected).compare(TextOf(item), Qt::CaseInsensitive) == 0)
-        return 0;
     // An item that is not offered is not chosen: the record would hold a value nobody sees.
-    const int entry = FindPrefix(TextOf(item));
+    const int entry = EntryToSelect(item);
     if (entry < 0) return 0;
     Select(entry);
     value = items[static_cast<std::size_t>(item)].value;

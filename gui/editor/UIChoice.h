@@ -48,6 +48,8 @@ protected:
     void RemoveAndSelect(int entry, int newSelection);
     virtual int DelItem(int item) = 0;
     virtual int SelItem(int item) = 0;
+    // The entry that selItem chooses for item: -1 when it is selected already or not offered.
+    int EntryToSelect(int item) const;
     QString TextOf(int item) const;
 };
 
