@@ -17,13 +17,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "armat/Text.h"
 #include "armat/XmlDocument.h"
+#include "bench/RatioReporter.h"
 #include "engine/ArmatureEngine.h"
 
 namespace {
@@ -289,42 +289,6 @@ void BM_AttachItemsAndDefaults(benchmark::State& state) {
 BENCHMARK(BM_AttachItemsAndDefaults)->Unit(benchmark::kMicrosecond);
 
 // Keeps the ratio of each benchmark (the median over repetitions when there are several).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const auto it = r.counters.find("ratio");
-            if (it == r.counters.end()) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                medians[r.run_name.function_name] = it->second.value;
-            } else if (r.run_type == Run::RT_Iteration) {
-                last[r.run_name.function_name] = it->second.value;
-            }
-        }
-    }
-    void Print() const {
-        std::printf("\nRatios, engine against baseline, measured side by side:\n");
-        const std::pair<const char*, const char*> rows[] = {
-            {"BM_FieldValueGet", "map lookup + element copy, target <= 2"},
-            {"BM_FieldValuePut", "map lookup + element copy, target <= 2"},
-            {"BM_SwapRows", "loop over the structure's 10 fields"},
-            {"BM_CompareRows", "loop over the structure's 10 fields"},
-            {"BM_GetFieldCount", "loop comparing the structure's 10 fields"},
-            {"BM_AttachItemsAndDefaults", "loading the file with pugixml, target <= 3"},
-        };
-        for (const auto& [name, against] : rows) {
-            auto it = medians.find(name);
-            if (it == medians.end()) it = last.find(name);
-            if (it == last.end()) continue;
-            std::printf("%-28s %6.2f  (%s)\n", name, it->second, against);
-        }
-    }
-
-private:
-    std::map<std::string, double> medians;
-    std::map<std::string, double> last;
-};
 
 }  // namespace
 
@@ -336,7 +300,16 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, {repetitions, aggregates});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    quillon::bench::RatioReporter reporter(
+        "Ratios, engine against baseline, measured side by side:",
+        {
+            {"BM_FieldValueGet", "map lookup + element copy, target <= 2"},
+            {"BM_FieldValuePut", "map lookup + element copy, target <= 2"},
+            {"BM_SwapRows", "loop over the structure's 10 fields"},
+            {"BM_CompareRows", "loop over the structure's 10 fields"},
+            {"BM_GetFieldCount", "loop comparing the structure's 10 fields"},
+            {"BM_AttachItemsAndDefaults", "loading the file with pugixml, target <= 3"},
+        });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print();
     benchmark::Shutdown();

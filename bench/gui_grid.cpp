@@ -13,7 +13,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -23,6 +22,7 @@
 #include "armat/Armature.h"
 #include "armat/RegistryFile.h"
 #include "armat/Text.h"
+#include "bench/RatioReporter.h"
 #include "core/tickets/ModelBinding.h"
 #include "gui/editor/UIControl.h"
 #include "gui/editor/UIEditor.h"
@@ -197,38 +197,6 @@ void BM_ListColumnItems(benchmark::State& state) {
 }
 BENCHMARK(BM_ListColumnItems)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const auto it = r.counters.find("ratio");
-            if (it == r.counters.end()) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[r.run_name.function_name] = it->second.value;
-            else if (r.run_type == Run::RT_Iteration)
-                last[r.run_name.function_name] = it->second.value;
-        }
-    }
-    void Print() const {
-        std::printf("\nRatios, grid against baseline, measured side by side:\n");
-        const std::pair<const char*, const char*> rows[] = {
-            {"BM_GridRefresh", "plain table fill + 8,000 FieldValue reads, target <= 2"},
-            {"BM_ListColumnItems", "option lists of 1,000 plain cells, target <= 2"},
-        };
-        for (const auto& [name, against] : rows) {
-            auto it = medians.find(name);
-            if (it == medians.end()) it = last.find(name);
-            if (it == last.end()) continue;
-            std::printf("%-20s %6.2f  (%s)\n", name, it->second, against);
-        }
-    }
-
-private:
-    std::map<std::string, double> medians;
-    std::map<std::string, double> last;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,7 +208,12 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, {repetitions, aggregates});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    quillon::bench::RatioReporter reporter(
+        "Ratios, grid against baseline, measured side by side:",
+        {
+            {"BM_GridRefresh", "plain table fill + 8,000 FieldValue reads, target <= 2"},
+            {"BM_ListColumnItems", "option lists of 1,000 plain cells, target <= 2"},
+        });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.Print();
     benchmark::Shutdown();
