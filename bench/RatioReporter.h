@@ -57,4 +57,19 @@ private:
     std::map<std::string, double> last_;
 };
 
+// Runs the benchmarks five times each by default (flags on the command line come later and win)
+// and prints the table, then the ratios.
+inline int RunRepeated(int argc, char** argv, RatioReporter& reporter) {
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, aggregates});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Print();
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace quillon::bench

@@ -288,18 +288,9 @@ void BM_AttachItemsAndDefaults(benchmark::State& state) {
 }
 BENCHMARK(BM_AttachItemsAndDefaults)->Unit(benchmark::kMicrosecond);
 
-// Keeps the ratio of each benchmark (the median over repetitions when there are several).
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Repeated by default; flags given on the command line come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, aggregates});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     quillon::bench::RatioReporter reporter(
         "Ratios, engine against baseline, measured side by side:",
         {
@@ -310,8 +301,5 @@ int main(int argc, char** argv) {
             {"BM_GetFieldCount", "loop comparing the structure's 10 fields"},
             {"BM_AttachItemsAndDefaults", "loading the file with pugixml, target <= 3"},
         });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Print();
-    benchmark::Shutdown();
-    return 0;
+    return quillon::bench::RunRepeated(argc, argv, reporter);
 }

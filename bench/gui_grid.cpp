@@ -202,20 +202,11 @@ BENCHMARK(BM_ListColumnItems)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, aggregates});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     quillon::bench::RatioReporter reporter(
         "Ratios, grid against baseline, measured side by side:",
         {
             {"BM_GridRefresh", "plain table fill + 8,000 FieldValue reads, target <= 2"},
             {"BM_ListColumnItems", "option lists of 1,000 plain cells, target <= 2"},
         });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Print();
-    benchmark::Shutdown();
-    return 0;
+    return quillon::bench::RunRepeated(argc, argv, reporter);
 }
