@@ -39,6 +39,14 @@ protected:
         globals = std::string("--user-dir '") + user + "' ";
     }
 
+    // A file of 64 MiB of zeros, more than loopback buffers take, written as a hole.
+    std::string BigFile() {
+        const std::string big = dir / "big.bin";
+        { std::ofstream f(big, std::ios::binary); }
+        fs::resize_file(big, 64u << 20);
+        return big;
+    }
+
     CliRun Cli(const std::string& args) {
         CliRun run;
         const std::string errFile = dir / "stderr.txt";
@@ -231,9 +239,7 @@ TEST_F(CliSend, CtrlCOnceCancelsAndTwiceAbortsAWaitOnAStuckPrinter) {
     SilentPrinter printer;
     ASSERT_NE(printer.Port(), 0);
     AddLprQueue(printer.Port(), kQueueRaw, "Stuck");
-    const std::string big = dir / "big.bin";
-    { std::ofstream f(big, std::ios::binary); }
-    fs::resize_file(big, 64u << 20);  // more than loopback buffers take
+    const std::string big = BigFile();
 
     const std::string errFile = dir / "send.err";
     BackgroundSend send({"--user-dir", user, "send", "Stuck", "--no-ticket", big, big}, errFile);
@@ -257,9 +263,7 @@ TEST_F(CliSend, SigtermAndSighupAbortAtOnceAndEndWithTheirOwnStatus) {
     SilentPrinter printer;
     ASSERT_NE(printer.Port(), 0);
     AddLprQueue(printer.Port(), kQueueRaw, "Stuck");
-    const std::string big = dir / "big.bin";
-    { std::ofstream f(big, std::ios::binary); }
-    fs::resize_file(big, 64u << 20);
+    const std::string big = BigFile();
     for (int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         const std::string errFile = dir / "send.err";
@@ -282,9 +286,7 @@ TEST_F(CliSend, TimeoutsComeFromTheCommandLineOverFerruleIni) {
     SilentPrinter printer;
     ASSERT_NE(printer.Port(), 0);
     AddLprQueue(printer.Port(), kQueueRaw, "Stuck");
-    const std::string big = dir / "big.bin";
-    { std::ofstream f(big, std::ios::binary); }
-    fs::resize_file(big, 64u << 20);
+    const std::string big = BigFile();
     WriteBytes(user + "/Ferrule.ini", "[Ferrule]\nIdleTimeout=1\n");
 
     CliRun r = Cli("send Stuck --no-ticket '" + big + "'");
