@@ -1,5 +1,6 @@
 // Quillon --preview --dump against forms written out by hand.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -20,7 +21,9 @@ struct ProgramRun {
 };
 
 ProgramRun Quillon(const std::string& args) {
-    const std::string errFile = ::testing::TempDir() + "quillon-preview-err.txt";
+    // One file per test process: ctest runs these tests side by side.
+    const std::string errFile =
+        ::testing::TempDir() + "quillon-preview-err-" + std::to_string(::getpid()) + ".txt";
     const std::string command =
         std::string("'") + QUILLON_BIN_DIR + "/Quillon' " + args + " 2>'" + errFile + "'";
     ProgramRun run;
@@ -36,6 +39,7 @@ ProgramRun Quillon(const std::string& args) {
     std::stringstream s;
     s << err.rdbuf();
     run.err = s.str();
+    std::remove(errFile.c_str());
     return run;
 }
 
