@@ -45,7 +45,8 @@ public:
     PromptAnswer Ask(const std::string&, QuestionIcon, PromptButtons) override {
         return PromptAnswer::No;
     }
-    void Tell(const std::string& text, MessageIcon) override {
+    using IPrompt::Tell;
+    void Tell(const std::string& text, MessageIcon, const std::string&) override {
         std::fprintf(stderr, "message: %s\n", text.c_str());
     }
 };

@@ -46,8 +46,11 @@ using namespace quillon;
 
 class QuietUI : public ISubmitUI {
 public:
-    Answer Ask(const std::string&) override { return Answer::No; }
-    void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
+    using IPrompt::Tell;
+    PromptAnswer Ask(const std::string&, QuestionIcon, PromptButtons) override {
+        return PromptAnswer::No;
+    }
+    void Tell(const std::string&, MessageIcon, const std::string&) override {}
     void NextFile(const std::string&) override {}
     void SetFileRange(std::int64_t) override {}
     void NextBlock() override {}

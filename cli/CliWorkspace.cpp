@@ -11,7 +11,8 @@ PromptAnswer StderrPrompt::Ask(const std::string& text, QuestionIcon, PromptButt
     return PromptAnswer::No;
 }
 
-void StderrPrompt::Tell(const std::string& text, MessageIcon) {
+void StderrPrompt::Tell(const std::string& text, MessageIcon, const std::string& caption) {
+    if (!caption.empty()) std::cerr << caption << "\n";
     std::cerr << text << "\n";
 }
 

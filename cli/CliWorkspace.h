@@ -14,8 +14,9 @@ namespace quillon::cli {
 
 class StderrPrompt : public IPrompt {
 public:
+    using IPrompt::Tell;
     PromptAnswer Ask(const std::string& text, QuestionIcon icon, PromptButtons buttons) override;
-    void Tell(const std::string& text, MessageIcon icon) override;
+    void Tell(const std::string& text, MessageIcon icon, const std::string& caption) override;
     // The command line is the answer to this question: Yes, without printing it.
     void Agree(const std::string& question) { agreed_.insert(question); }
 

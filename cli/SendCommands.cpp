@@ -3,10 +3,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,18 +13,10 @@
 #include "cli/CliContext.h"
 #include "cli/CliWorkspace.h"
 #include "cli/TerminalSubmitUI.h"
-#include "core/platform/AtomicFileWriter.h"
-#include "core/platform/Folders.h"
-#include "core/platform/LeadingInt.h"
-#include "core/platform/RegularFile.h"
-#include "core/platform/Settings.h"
-#include "core/submit/SubmitDriver.h"
 
 namespace quillon::cli {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct SendOptions {
     std::string queue;
@@ -43,37 +33,9 @@ constexpr int kFailed = 1;
 constexpr int kRefused = 2;
 constexpr int kInterrupted = 130;
 
-// The LPR job number carries on from the last run, so that jobs of consecutive runs do not
-// share a number on the daemon.
-fs::path JobNumberFile(const Folders& folders) {
-    return folders.userFolder / "LprJobNumber";
-}
-
-int ReadJobNumber(const Folders& folders) {
-    if (IsPresentButNotAFile(JobNumberFile(folders))) return 0;
-    std::ifstream in(JobNumberFile(folders));
-    std::string text;
-    std::getline(in, text);
-    const int n = LeadingInt(text);
-    return n >= 0 && n <= 999 ? n : 0;
-}
-
-void SaveJobNumber(const Folders& folders, int number) {
-    AtomicFileWriter writer(JobNumberFile(folders));
-    if (writer.Open() && writer.Write(std::to_string(number) + "\n") && writer.Commit()) return;
-    std::cerr << writer.Error() << "\n";
-}
-
-// The command line's timeouts over those of Ferrule.ini.
-TransferTimeouts Timeouts(const Folders& folders, const SendOptions& o) {
-    const WindowSettings saved = LoadWindowSettings(folders.SettingsFile(), {});
-    TransferTimeouts t = TransferTimeouts::FromSeconds(saved.connectTimeout, saved.idleTimeout);
-    const auto ms = [](double seconds) {
-        return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
-    };
-    if (o.connectTimeout > 0) t.connect = ms(o.connectTimeout);
-    if (o.idleTimeout > 0) t.idle = ms(o.idleTimeout);
-    return t;
+std::optional<std::chrono::milliseconds> Milliseconds(double seconds) {
+    if (seconds <= 0) return std::nullopt;
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
 }
 
 // signal: SIGTERM or SIGHUP when one stopped the run, else 0.
@@ -101,19 +63,17 @@ int RunSend(const CliContext& ctx, const SendOptions& o) {
     if (withTicket && (!RequireModel(*ws) ||
                        !(o.ticket.empty() ? RequireTicket(*ws) : PickTicket(*ws, o.ticket))))
         return kFailed;
-    const Folders& folders = ws->folders();
+    // Ferrule.ini's timeouts, under those of the command line.
+    ws->LoadSettings({});
 
-    SubmitState state = ws->ForSubmission();
-    state.lprJobNumber = ReadJobNumber(folders);
-    // The command line always lists refused files; the setting is about the desktop's window.
-    state.dontShowErrors = false;
-    state.timeouts = Timeouts(folders, o);
-
-    const int jobNumber = state.lprJobNumber;
+    SendRequest request;
+    request.withTicket = withTicket;
+    request.connectTimeout = Milliseconds(o.connectTimeout);
+    request.idleTimeout = Milliseconds(o.idleTimeout);
+    request.alwaysListRefused = true;
     TerminalSubmitUI ui(std::cerr, ::isatty(STDERR_FILENO) == 1, o.files);
-    const SubmitOutcome outcome =
-        withTicket ? SendFilesWithTicket(state, ui) : SendFilesWithoutTicket(state, ui);
-    if (state.lprJobNumber != jobNumber) SaveJobNumber(folders, state.lprJobNumber);
+    SendFrontEnd frontEnd{ui, {}, {}};
+    const SubmitOutcome outcome = ws->Send(request, frontEnd);
     return ExitStatus(outcome, ui.StoppingSignal());
 }
 
@@ -133,11 +93,13 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
     const auto seconds = CLI::Range(0.1, double(TransferTimeouts::kMaxSeconds));
     cmd->add_option("--connect-timeout", o->connectTimeout,
                     "Seconds to wait for a printer to accept the connection (default: "
-                    "ConnectTimeout of Ferrule.ini, else 30)")
+                    "ConnectTimeout of Ferrule.ini, else " +
+                        std::to_string(TransferTimeouts::kDefaultConnectSeconds) + ")")
         ->check(seconds);
     cmd->add_option("--idle-timeout", o->idleTimeout,
                     "Seconds a printer may take no data and send no answer before the transfer "
-                    "fails (default: IdleTimeout of Ferrule.ini, else 60)")
+                    "fails (default: IdleTimeout of Ferrule.ini, else " +
+                        std::to_string(TransferTimeouts::kDefaultIdleSeconds) + ")")
         ->check(seconds);
     cmd->footer(
         "Exit status: 0 every file was sent; 1 the submission ended on an error (or sent "

@@ -88,14 +88,13 @@ int TerminalSubmitUI::StoppingSignal() const {
     return gStopSignal.load();
 }
 
-Answer TerminalSubmitUI::Ask(const std::string& text) {
+PromptAnswer TerminalSubmitUI::Ask(const std::string& text, QuestionIcon, PromptButtons) {
     ClearBar();
     out_ << text << " No" << std::endl;
-    return Answer::No;
+    return PromptAnswer::No;
 }
 
-void TerminalSubmitUI::ShowMessage(const std::string& text, const std::string& caption,
-                                   MessageIcon) {
+void TerminalSubmitUI::Tell(const std::string& text, MessageIcon, const std::string& caption) {
     ClearBar();
     // Line breaks are the message's own; any other control character came with a name.
     if (!caption.empty()) out_ << VisibleName(caption, true) << "\n";

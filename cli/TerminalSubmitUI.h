@@ -26,9 +26,9 @@ public:
     TerminalSubmitUI(const TerminalSubmitUI&) = delete;
     TerminalSubmitUI& operator=(const TerminalSubmitUI&) = delete;
 
-    Answer Ask(const std::string& text) override;
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override;
+    using IPrompt::Tell;
+    PromptAnswer Ask(const std::string& text, QuestionIcon icon, PromptButtons buttons) override;
+    void Tell(const std::string& text, MessageIcon icon, const std::string& caption) override;
     void NextFile(const std::string& fileName) override;
     void SetFileRange(std::int64_t blockCount) override;
     void NextBlock() override;

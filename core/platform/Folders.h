@@ -31,6 +31,8 @@ struct Folders {
     std::filesystem::path InstallSettingsFile() const { return installFolder / "Quillon.ini"; }
     std::filesystem::path SettingsFile() const { return userFolder / "Ferrule.ini"; }
     std::filesystem::path QueueListFile() const { return queueFolder / "Ferrule.que"; }
+    // The number of the next LPR job, shared by every program of the user.
+    std::filesystem::path LprJobNumberFile() const { return userFolder / "LprJobNumber"; }
     // ticketRoot/<model>; the model name must stay inside the ticket root.
     PathResult ModelTicketFolder(std::string_view model) const;
     // modelsFolder/<model>.xml

@@ -1,6 +1,8 @@
 #include "core/platform/Settings.h"
 
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "core/platform/IniFile.h"
 
@@ -29,39 +31,58 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
                                   const ScreenGeometry& screen) {
     const IniFile ini = IniFile::Load(iniPath);
     WindowSettings s;
-    s.queueNameColumnSize = ini.GetInt(kFerrule, "QueueNameColumnSize", "102");
-    s.queueNameDescriptionSize = ini.GetInt(kFerrule, "QueueNameDescriptionSize", "305");
-    s.jtNameColumnSize = ini.GetInt(kFerrule, "JTNameColumnSize", "215");
-    s.jtNameDescriptionSize = ini.GetInt(kFerrule, "JTNameDescriptionSize", "258");
-    s.currentTab = ini.GetInt(kFerrule, "CurrentTab", "0");
-    s.currentQueue = ini.GetInt(kFerrule, "CurrentQueue", "0");
-    s.expandedView = ini.GetInt(kFerrule, "ExpandedView", "1");
-    const int defaultLeft = (screen.screenWidth - screen.windowWidth) / 2;
-    const int defaultTop = (screen.screenHeight - screen.windowHeight) / 2;
-    s.left = ClampPosition(ini.GetInt(kFerrule, "Left", std::to_string(defaultLeft)));
-    s.top = ClampPosition(ini.GetInt(kFerrule, "Top", std::to_string(defaultTop)));
-    s.dontShowErrors = ini.GetInt(kFerrule, "DontShowErrors", "0");
-    s.connectTimeout = ini.GetInt(kFerrule, "ConnectTimeout", "30");
-    s.idleTimeout = ini.GetInt(kFerrule, "IdleTimeout", "60");
+    // Each key falls back to the value the struct starts with.
+    const auto get = [&](std::string_view key, int& value) {
+        value = ini.GetInt(kFerrule, key, std::to_string(value));
+    };
+    get("QueueNameColumnSize", s.queueNameColumnSize);
+    get("QueueNameDescriptionSize", s.queueNameDescriptionSize);
+    get("JTNameColumnSize", s.jtNameColumnSize);
+    get("JTNameDescriptionSize", s.jtNameDescriptionSize);
+    get("CurrentTab", s.currentTab);
+    get("CurrentQueue", s.currentQueue);
+    get("ExpandedView", s.expandedView);
+    s.left = (screen.screenWidth - screen.windowWidth) / 2;
+    s.top = (screen.screenHeight - screen.windowHeight) / 2;
+    get("Left", s.left);
+    get("Top", s.top);
+    s.left = ClampPosition(s.left);
+    s.top = ClampPosition(s.top);
+    get("DontShowErrors", s.dontShowErrors);
+    get("ConnectTimeout", s.connectTimeout);
+    get("IdleTimeout", s.idleTimeout);
     return s;
 }
 
-std::string SaveWindowSettings(const std::filesystem::path& iniPath, const WindowSettings& s) {
+namespace {
+
+// Sets each key of section Ferrule to its value, keeping the rest of the file.
+std::string SaveKeys(const std::filesystem::path& iniPath,
+                     std::initializer_list<std::pair<std::string_view, int>> keys) {
     IniFile ini = IniFile::Load(iniPath);
-    const auto put = [&](std::string_view key, int v) {
-        ini.SetString(kFerrule, key, std::to_string(v));
-    };
-    put("QueueNameColumnSize", s.queueNameColumnSize);
-    put("QueueNameDescriptionSize", s.queueNameDescriptionSize);
-    put("JTNameColumnSize", s.jtNameColumnSize);
-    put("JTNameDescriptionSize", s.jtNameDescriptionSize);
-    put("CurrentTab", s.currentTab);
-    put("CurrentQueue", s.currentQueue);
-    put("ExpandedView", s.expandedView);
-    put("Left", s.left);
-    put("Top", s.top);
-    put("DontShowErrors", s.dontShowErrors);
+    for (const auto& [key, value] : keys)
+        ini.SetString(kFerrule, key, std::to_string(value));
     return ini.Save(iniPath);
+}
+
+}  // namespace
+
+std::string SaveWindowSettings(const std::filesystem::path& iniPath, const WindowSettings& s) {
+    return SaveKeys(iniPath, {{"QueueNameColumnSize", s.queueNameColumnSize},
+                              {"QueueNameDescriptionSize", s.queueNameDescriptionSize},
+                              {"JTNameColumnSize", s.jtNameColumnSize},
+                              {"JTNameDescriptionSize", s.jtNameDescriptionSize},
+                              {"CurrentTab", s.currentTab},
+                              {"CurrentQueue", s.currentQueue},
+                              {"ExpandedView", s.expandedView},
+                              {"Left", s.left},
+                              {"Top", s.top},
+                              {"DontShowErrors", s.dontShowErrors}});
+}
+
+std::string SaveTransferTimeouts(const std::filesystem::path& iniPath, const WindowSettings& s) {
+    return SaveKeys(iniPath,
+                    {{"ConnectTimeout", s.connectTimeout}, {"IdleTimeout", s.idleTimeout}});
 }
 
 std::size_t SelectedQueueRow(int currentQueue, std::size_t queueCount) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/platform/TransferTimeouts.h"
+
 namespace quillon {
 
 inline constexpr char kDefaultCopyright[] =
@@ -31,10 +33,10 @@ struct WindowSettings {
     int left = 200;
     int top = 200;
     int dontShowErrors = 0;
-    // Transfer timeouts in seconds (ConnectTimeout, IdleTimeout): read here, written by the
-    // Options dialog; TransferTimeouts::FromSeconds takes out-of-range values.
-    int connectTimeout = 30;
-    int idleTimeout = 60;
+    // Transfer timeouts in seconds (ConnectTimeout, IdleTimeout), written by SaveTransferTimeouts
+    // when the Options dialog confirms; TransferTimeouts::FromSeconds takes out-of-range values.
+    int connectTimeout = TransferTimeouts::kDefaultConnectSeconds;
+    int idleTimeout = TransferTimeouts::kDefaultIdleSeconds;
 };
 
 // What the default window position is computed from.
@@ -50,9 +52,11 @@ struct ScreenGeometry {
 WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
                                   const ScreenGeometry& screen);
 
-// Writes the ten keys in their order, keeping the rest of the file. Returns the error text,
-// empty on success.
+// Writes the ten window keys in their order, keeping the rest of the file. Returns the error
+// text, empty on success.
 std::string SaveWindowSettings(const std::filesystem::path& iniPath, const WindowSettings& s);
+// Writes ConnectTimeout and IdleTimeout in the same way.
+std::string SaveTransferTimeouts(const std::filesystem::path& iniPath, const WindowSettings& s);
 
 // The queue row that CurrentQueue selects: row 0 when the value lies outside the list.
 std::size_t SelectedQueueRow(int currentQueue, std::size_t queueCount);

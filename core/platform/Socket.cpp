@@ -36,17 +36,6 @@ NetResult NetResult::Aborted() {
     return r;
 }
 
-TransferTimeouts TransferTimeouts::FromSeconds(int connectSeconds, int idleSeconds) {
-    auto pick = [](int seconds, int fallback) {
-        return std::chrono::milliseconds(
-            1000LL * (seconds >= 1 && seconds <= kMaxSeconds ? seconds : fallback));
-    };
-    TransferTimeouts t;
-    t.connect = pick(connectSeconds, kDefaultConnectSeconds);
-    t.idle = pick(idleSeconds, kDefaultIdleSeconds);
-    return t;
-}
-
 std::string DurationText(std::chrono::milliseconds duration) {
     const long long ms = duration.count();
     if (ms == 1000) return "1 second";

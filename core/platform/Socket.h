@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/TransferTimeouts.h"
+
 namespace quillon {
 
 enum class PumpVerdict { Continue, Abort };
@@ -34,21 +36,6 @@ struct NetResult {
     static NetResult SystemError(int code);
     static NetResult Failure(int code, std::string message);
     static NetResult Aborted();
-};
-
-// How long a transfer waits on a printer. Idle means that no byte moved either way: nothing
-// was taken from what was sent and nothing arrived.
-struct TransferTimeouts {
-    static constexpr int kDefaultConnectSeconds = 30;
-    static constexpr int kDefaultIdleSeconds = 60;
-    static constexpr int kMaxSeconds = 24 * 60 * 60;
-
-    std::chrono::milliseconds connect{kDefaultConnectSeconds * 1000};
-    std::chrono::milliseconds idle{kDefaultIdleSeconds * 1000};
-
-    // From whole seconds as the settings keep them; a value outside 1 .. kMaxSeconds gives
-    // the default.
-    static TransferTimeouts FromSeconds(int connectSeconds, int idleSeconds);
 };
 
 // "60 seconds", "1 second", "0.5 seconds".

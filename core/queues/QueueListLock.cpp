@@ -1,13 +1,5 @@
 #include "core/queues/QueueListLock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <thread>
-
 namespace quillon {
 
 std::filesystem::path QueueListLock::LockFileOf(const std::filesystem::path& queueListFile) {
@@ -17,48 +9,8 @@ std::filesystem::path QueueListLock::LockFileOf(const std::filesystem::path& que
 }
 
 QueueListLock::QueueListLock(const std::filesystem::path& queueListFile,
-                             std::chrono::milliseconds wait) {
-    const std::filesystem::path lockFile = LockFileOf(queueListFile);
-    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // flock needs no write access: a lock file that another user made still serves.
-    if (fd < 0 && errno == EACCES) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        error_ = "The queue list " + queueListFile.string() +
-                 " cannot be locked: " + lockFile.string() + ": " + std::strerror(errno) + ".";
-        return;
-    }
-    // Polled rather than blocking, so a holder that never lets go costs a message, not a hang.
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            fd_ = fd;
-            return;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            error_ = "The queue list " + queueListFile.string() +
-                     " cannot be locked: " + std::strerror(errno) + ".";
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            error_ = "The queue list " + queueListFile.string() +
-                     " is being changed by another program; try again when it is done.";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::close(fd);
-}
-
-QueueListLock::QueueListLock(QueueListLock&& other) noexcept
-    : fd_(other.fd_), error_(std::move(other.error_)) {
-    other.fd_ = -1;
-}
-
-QueueListLock::~QueueListLock() {
-    // Closing the descriptor releases the lock; the lock file stays for the next holder, since
-    // removing it would let two holders lock two different files.
-    if (fd_ >= 0) ::close(fd_);
-}
+                             std::chrono::milliseconds wait)
+    : FileLock(LockFileOf(queueListFile), "The queue list " + queueListFile.string(), wait) {}
 
 bool UpdateQueueList(const std::filesystem::path& file,
                      const std::function<bool(std::vector<CPrintQueue>&)>& change,

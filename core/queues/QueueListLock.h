@@ -28,32 +28,20 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/FileLock.h"
 #include "core/platform/MessageSink.h"
 #include "core/queues/QueueListFile.h"
 
 namespace quillon {
 
-class QueueListLock {
+class QueueListLock : public FileLock {
 public:
     // Waits up to wait for the lock, creating the lock file when needed.
     explicit QueueListLock(const std::filesystem::path& queueListFile,
                            std::chrono::milliseconds wait = std::chrono::seconds(10));
-    ~QueueListLock();  // releases the lock
-    QueueListLock(QueueListLock&& other) noexcept;
-    QueueListLock& operator=(QueueListLock&&) = delete;
-    QueueListLock(const QueueListLock&) = delete;
-    QueueListLock& operator=(const QueueListLock&) = delete;
-
-    bool Held() const { return fd_ >= 0; }
-    // Why the lock is not held, as one sentence naming the queue list; empty when held.
-    const std::string& Error() const { return error_; }
 
     // The lock file that sits beside queueListFile.
     static std::filesystem::path LockFileOf(const std::filesystem::path& queueListFile);
-
-private:
-    int fd_ = -1;
-    std::string error_;
 };
 
 // Lock, load, change, save. False, after one message, when the lock cannot be had, the list

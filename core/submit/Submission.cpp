@@ -56,15 +56,11 @@ SubmitOutcome CSubmission::Run() {
 
 bool CSubmission::Prepare() {
     ownAddress_ = OwnIPv4Address();
-    if (state_.queueCount == 0) {
-        if (ui_.Ask(text::kQueueListEmpty) != Answer::Yes) return false;
-        ui_.AddQueue(state_);
-    }
     if (!state_.currentQueue) return false;
     component_ = state_.model ? state_.model->Component() : nullptr;
     if (withTicket_ && !component_) {
         // Without a record there is nothing to render the printer commands from.
-        ui_.ShowMessage(text::kNoModelForTicket, "", MessageIcon::Error);
+        ui_.Tell(text::kNoModelForTicket, MessageIcon::Error);
         outcome_.end = SubmitOutcome::End::Failed;
         return false;
     }
@@ -92,10 +88,10 @@ bool CSubmission::SelectSniffer() {
             signatures_ = CSnifferPlugin::Flatten(snifferEntry_->signatures);
             return true;
         case CSnifferPlugin::LoadResult::NotLoadable:
-            ui_.ShowMessage(dll, text::kLibraryNotLoadedCaption, MessageIcon::Error);
+            ui_.Tell(dll, MessageIcon::Error, text::kLibraryNotLoadedCaption);
             break;
         case CSnifferPlugin::LoadResult::NoEntryPoint:
-            ui_.ShowMessage(CSnifferPlugin::EntryPointMissingMessage(dll), "", MessageIcon::Error);
+            ui_.Tell(CSnifferPlugin::EntryPointMissingMessage(dll), MessageIcon::Error);
             break;
     }
     outcome_.end = SubmitOutcome::End::Failed;
@@ -103,26 +99,12 @@ bool CSubmission::SelectSniffer() {
 }
 
 bool CSubmission::PrepareTicket() {
-    if (!state_.ticketRowSelected) {
-        ui_.ShowMessage(text::kNoTicketSelected, "", MessageIcon::Warning);
-        outcome_.end = SubmitOutcome::End::Failed;
-        return false;
-    }
-    CPrintQueue& queue = *state_.currentQueue;
-    if (queue.ticketName.empty() || state_.ticketRowCount == 0) {
-        if (ui_.Ask(text::kTicketListEmpty) != Answer::Yes) return false;
-        queue.ticketName = ui_.AddTicket(state_);
-        if (queue.ticketName.empty()) return false;
-        component_ = state_.model ? state_.model->Component() : nullptr;
-        if (!component_) return false;
-    }
     if (state_.commitToRecord) state_.commitToRecord();
     WriteSenderAddress(component_, ownAddress_);
 
-    commands_ = CJTCommandSet::Load(state_.model->ModelPath().string(), queue.version,
-                                    [this](MessageIcon icon, const std::string& message) {
-                                        ui_.ShowMessage(message, "", icon);
-                                    });
+    commands_ = CJTCommandSet::Load(
+        state_.model->ModelPath().string(), state_.currentQueue->version,
+        [this](MessageIcon icon, const std::string& message) { ui_.Tell(message, icon); });
     if (!commands_) {
         outcome_.end = SubmitOutcome::End::Failed;
         return false;
@@ -183,7 +165,7 @@ bool CSubmission::SnifferRefuses(const std::string& path) {
 bool CSubmission::Render(HeaderLineFeed rule, FileCommands& commands) {
     commands = RenderFileCommands(*commands_, component_, rule);
     if (commands.Ok()) return true;
-    ui_.ShowMessage(commands.error, "", MessageIcon::Error);
+    ui_.Tell(commands.error, MessageIcon::Error);
     return false;
 }
 
@@ -208,7 +190,7 @@ bool CSubmission::BlocksSucceeded(const BlockResult& result, const std::string& 
         case BlockResult::Outcome::Aborted:
             if (result.error.ok) return true;  // Abort between blocks: the caller decides
             // Abort ended a wait on a printer that stopped taking data: a failed send.
-            ui_.ShowMessage(CommunicationText(result.error), "", MessageIcon::Error);
+            ui_.Tell(CommunicationText(result.error), MessageIcon::Error);
             EndTransfer(SubmitOutcome::End::Aborted);
             return false;
         case BlockResult::Outcome::ReadFailed:
@@ -236,19 +218,19 @@ std::string CSubmission::CommunicationText(const NetResult& result) const {
 void CSubmission::ConnectionFailed(const NetResult& result) {
     std::string text = WithReason(text::kConnectFailed, result);
     if (const std::string sent = SentSoFar(); !sent.empty()) text += "\n" + sent;
-    ui_.ShowMessage(text, "", MessageIcon::Warning);
+    ui_.Tell(text, MessageIcon::Warning);
     EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
 }
 
 void CSubmission::CommunicationFailed(const NetResult& result) {
-    ui_.ShowMessage(CommunicationText(result), "", MessageIcon::Error);
+    ui_.Tell(CommunicationText(result), MessageIcon::Error);
     EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
 }
 
 void CSubmission::FileFailed(const std::string& name, const std::string& reason) {
     std::string text = text::kUnableToOpenFile + name;
     if (!reason.empty()) text += "\n" + reason;
-    ui_.ShowMessage(text, "", MessageIcon::Error);
+    ui_.Tell(text, MessageIcon::Error);
     EndTransfer(SubmitOutcome::End::Failed);
 }
 

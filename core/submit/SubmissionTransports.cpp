@@ -53,10 +53,9 @@ void CSubmission::SendLpr(const CPrintQueue& queue) {
         if (!OpenToSend(in, path)) return;
         const std::uint64_t dataSize =
             commands.header.size() + in.Length() + commands.trailer.size();
-        const LprJob job =
-            MakeLprJob(state_.lprJobNumber, dataSize, queue.queueOrFolder, FileNameOfPath(path));
+        const int number = state_.takeLprJobNumber ? state_.takeLprJobNumber() : 0;
+        const LprJob job = MakeLprJob(number, dataSize, queue.queueOrFolder, FileNameOfPath(path));
         if (NetResult r = LprStartJob(socket_, job); !r) return CommunicationFailed(r);
-        state_.lprJobNumber = NextLprJobNumber(state_.lprJobNumber);
 
         if (NetResult r = socket_.SendAll(commands.header); !r)
             return CommunicationFailed(LprDataFailure(socket_, r));

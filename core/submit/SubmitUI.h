@@ -1,32 +1,19 @@
-// How a submission talks to the person at the screen: questions, messages, the progress
-// window and its message pump, and the "Files not processed" list. The desktop program
-// implements it with windows, the command line with a terminal, tests with a script.
+// How a submission talks to the person at the screen: questions and messages (as every prompt
+// does), the file chooser, the progress window and its message pump, and the "Files not
+// processed" list. The desktop program implements it with windows, the command line with a
+// terminal, tests with a script.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/platform/MessageSink.h"
+#include "core/platform/Prompt.h"
 
 namespace quillon {
 
-enum class Answer { Yes, No, Cancel };
-
-struct SubmitState;
-
-class ISubmitUI {
+class ISubmitUI : public IPrompt {
 public:
-    virtual ~ISubmitUI() = default;
-
-    // A question with Yes, No and Cancel.
-    virtual Answer Ask(const std::string& text) = 0;
-
-    // A modal message; an empty caption means the program's own. Warning is the
-    // exclamation icon.
-    virtual void ShowMessage(const std::string& text, const std::string& caption,
-                             MessageIcon icon) = 0;
-
     // Opens the progress window for fileCount files and clears both flags.
     void ShowProgress(int fileCount) {
         cancelRequested_ = false;
@@ -68,15 +55,6 @@ public:
         paths.clear();
         return false;
     }
-    // The Add command of the Queues menu; state is brought up to date with what it changed.
-    virtual void AddQueue(SubmitState& state) { (void)state; }
-    // The Add command of the Tickets menu, then the first row of the ticket list selected;
-    // state is brought up to date. The name of the now current ticket, empty when none.
-    virtual std::string AddTicket(SubmitState& state) {
-        (void)state;
-        return {};
-    }
-
     // Forgets a Cancel or Abort left over from an earlier submission.
     void ClearRequests() {
         cancelRequested_ = false;

@@ -84,19 +84,6 @@ CommandStates Workspace::Commands() const {
     return c;
 }
 
-SubmitState Workspace::ForSubmission() {
-    SubmitState s;
-    s.queueCount = queues_.size();
-    s.currentQueue = CurrentQueue();
-    s.model = binding_.RecordSize() > 0 ? &binding_ : nullptr;
-    s.ticketRowCount = rows_.size();
-    s.ticketRowSelected = selectedRow_ >= 0;
-    if (editor_) s.commitToRecord = [this] { editor_->CommitToRecord(); };
-    s.sniffersFolder = folders_.sniffersFolder;
-    s.dontShowErrors = settings_.dontShowErrors != 0;
-    return s;
-}
-
 // --- queues ------------------------------------------------------------------------------
 
 bool Workspace::RefuseReadOnly() {
@@ -241,8 +228,15 @@ CloseResult Workspace::CloseSteps() {
     return CloseResult::Close;
 }
 
+bool Workspace::SaveTimeouts() {
+    const std::string error = SaveTransferTimeouts(folders_.SettingsFile(), settings_);
+    if (error.empty()) return true;
+    prompt_.Tell(error, MessageIcon::Error);
+    return false;
+}
+
 CloseResult Workspace::Close(bool automationHeld) {
-    if (busy) return CloseResult::Ignored;
+    if (busy_) return CloseResult::Ignored;
     const CloseResult r = CloseSteps();
     if (r == CloseResult::Close && automationHeld) return CloseResult::Hide;
     return r;

@@ -5,6 +5,7 @@
 // command line drives the same operations.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,16 +14,16 @@
 #include <vector>
 
 #include "core/platform/Folders.h"
+#include "core/platform/Prompt.h"
 #include "core/platform/Settings.h"
 #include "core/queues/PrintQueue.h"
 #include "core/queues/QueueListFile.h"
 #include "core/queues/QueueListLock.h"
-#include "core/submit/SubmitState.h"
+#include "core/submit/SubmitDriver.h"
 #include "core/tickets/JobTicket.h"
 #include "core/tickets/ModelBinding.h"
 #include "core/tickets/TicketFiles.h"
 #include "core/workspace/Commands.h"
-#include "core/workspace/Prompt.h"
 #include "core/workspace/QueueDialogModel.h"
 #include "core/workspace/TicketEditor.h"
 
@@ -59,6 +60,25 @@ enum class ShownModel {
     NoModelFile,  // the queue's model description does not exist
     NoRecord,     // the model could not be attached (no record for the version, or an error)
     Attached,     // the model is attached; the list holds its tickets
+};
+
+// What a front end lends to one send: the person's side of the submission (questions, file
+// chooser, progress), and its own queue and ticket dialogs, which a Yes to "add a queue?" or
+// "add a ticket?" runs as the Add commands do. Without a dialog the offer ends the send.
+struct SendFrontEnd {
+    ISubmitUI& ui;
+    QueueDialogRunner queueDialog;
+    TicketDialogRunner ticketDialog;
+};
+
+struct SendRequest {
+    bool withTicket = true;
+    // For this send only, over ConnectTimeout and IdleTimeout of Ferrule.ini.
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> idleTimeout;
+    // Refused files are listed whatever DontShowErrors says, and the setting is left alone (the
+    // command line, whose list is no window to switch off).
+    bool alwaysListRefused = false;
 };
 
 enum class CloseResult {
@@ -109,14 +129,17 @@ public:
     ITicketEditor* Editor() { return editor_.get(); }
     const std::filesystem::path& TicketFolder() const { return ticketFolder_; }
     WindowSettings& Settings() { return settings_; }
-    bool busy = false;  // a submission runs: closing is refused
+    // A send runs: closing is refused, and a second send is not started.
+    bool Busy() const { return busy_; }
 
     // Which commands are enabled now.
     CommandStates Commands() const;
 
-    // What a submission borrows: the queue list size, the current queue, the attached model,
-    // the ticket list and the editor's commit.
-    SubmitState ForSubmission();
+    // --- sending ---------------------------------------------------------------------------
+    // The one way files are sent, whoever sends them: offers a queue when the list is empty and
+    // a ticket when the queue has none, requires a selected ticket, then runs the submission
+    // with the timeouts, the LPR job numbers and DontShowErrors kept here.
+    SubmitOutcome Send(const SendRequest& request, SendFrontEnd& frontEnd);
 
     // --- queues --------------------------------------------------------------------------
     // A queue row was selected (by the person or the program).
@@ -142,7 +165,9 @@ public:
     // Offers to save a changed ticket; the editor's changed mark is cleared in every case.
     void TicketChangedPrompt();
 
-    // --- close ---------------------------------------------------------------------------
+    // --- settings and close ----------------------------------------------------------------
+    // Writes ConnectTimeout and IdleTimeout at once (the Options dialog); false after a message.
+    bool SaveTimeouts();
     CloseResult Close(bool automationHeld);
     CloseResult Exit();
 
@@ -156,6 +181,8 @@ private:
     void BuildEditorView();
     TicketEditorHooks EditorHooks();
     void Detach();
+    bool ReadyToSend(bool withTicket, SendFrontEnd& frontEnd, SubmitOutcome& outcome);
+    SubmitState ForSubmission(const SendRequest& request, IPrompt& prompt);
 
     Folders folders_;
     IPrompt& prompt_;
@@ -179,6 +206,7 @@ private:
     std::filesystem::path ticketFolder_;
     WindowSettings settings_;
     CommandStates flags_;  // as the commands switched them; Commands() adds what follows state
+    bool busy_ = false;
 };
 
 }  // namespace quillon

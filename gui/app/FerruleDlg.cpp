@@ -11,9 +11,6 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
-#include "core/platform/IniFile.h"
-#include "core/submit/SubmitDriver.h"
-#include "core/submit/SubmitMessages.h"
 #include "gui/app/EditorAdapter.h"
 #include "gui/editor/UIEditor.h"
 
@@ -298,7 +295,7 @@ void CFerruleDlg::RunCommand(Command c) {
     if (!ws_->Commands().Enabled(c)) return;
     switch (c) {
         case Command::QueuesAdd:
-            AddQueue();
+            ws_->AddQueue(seams_.queueDialog);
             break;
         case Command::QueuesEdit:
             ws_->EditQueue(seams_.queueDialog);
@@ -315,7 +312,7 @@ void CFerruleDlg::RunCommand(Command c) {
             return;
         case Command::TicketsAdd:
         case Command::TicketsClone:
-            AddTicket();
+            ws_->AddTicket(seams_.ticketDialog);
             break;
         case Command::TicketsDelete:
             ws_->DeleteTicket();
@@ -336,7 +333,7 @@ void CFerruleDlg::RunCommand(Command c) {
             SendFiles(false);
             break;
         case Command::Options:
-            if (seams_.options && seams_.options(ws_->Settings())) SaveTimeouts();
+            if (seams_.options && seams_.options(ws_->Settings())) ws_->SaveTimeouts();
             break;
         case Command::MainHelp:
             OpenHelp(ws_->folders().helpFolder / "mainHelp.html");
@@ -351,62 +348,15 @@ void CFerruleDlg::RunCommand(Command c) {
     Sync();
 }
 
-bool CFerruleDlg::AddQueue() {
-    return ws_->AddQueue(seams_.queueDialog);
-}
-
-void CFerruleDlg::AddTicket() {
-    ws_->AddTicket(seams_.ticketDialog);
-}
-
 void CFerruleDlg::SendFiles(bool withTicket) {
-    IPrompt& prompt = *seams_.prompt;
-    if (ws_->Queues().empty()) {
-        if (prompt.Ask(submit_text::kQueueListEmpty, QuestionIcon::Question,
-                       PromptButtons::YesNoCancel) != PromptAnswer::Yes ||
-            !AddQueue())
-            return;
-        Sync();
-    }
-    // With no ticket rows the "no ticket selected" check would always come first and the
-    // offer to add a ticket would never be seen: offer it before the submission starts.
-    if (withTicket && ws_->TicketRows().empty() && ws_->Model().RecordSize() > 0) {
-        if (prompt.Ask(submit_text::kTicketListEmpty, QuestionIcon::Question,
-                       PromptButtons::YesNoCancel) != PromptAnswer::Yes)
-            return;
-        AddTicket();
-        Sync();
-        if (ws_->TicketRows().empty()) return;
-    }
     if (!seams_.submitUI) return;
-    SubmitState state = ws_->ForSubmission();
-    state.lprJobNumber = lprJobNumber_;
-    const WindowSettings& s = ws_->Settings();
-    state.timeouts = TransferTimeouts::FromSeconds(s.connectTimeout, s.idleTimeout);
     const std::unique_ptr<ISubmitUI> ui = seams_.submitUI(this);
-    ws_->busy = true;
+    SendFrontEnd frontEnd{*ui, seams_.queueDialog, seams_.ticketDialog};
+    SendRequest request;
+    request.withTicket = withTicket;
     SetContentsEnabled(false);
-    if (withTicket)
-        SendFilesWithTicket(state, *ui);
-    else
-        SendFilesWithoutTicket(state, *ui);
-    ui->HideProgress();
+    ws_->Send(request, frontEnd);
     SetContentsEnabled(true);
-    ws_->busy = false;
-    lprJobNumber_ = state.lprJobNumber;
-    ws_->Settings().dontShowErrors = state.dontShowErrors ? 1 : 0;
-}
-
-// The transports' timeouts take effect at once and are kept at once; DontShowErrors is written
-// with the other window settings when the window closes.
-void CFerruleDlg::SaveTimeouts() {
-    const std::filesystem::path file = ws_->folders().SettingsFile();
-    IniFile ini = IniFile::Load(file);
-    const WindowSettings& s = ws_->Settings();
-    ini.SetString("Ferrule", "ConnectTimeout", std::to_string(s.connectTimeout));
-    ini.SetString("Ferrule", "IdleTimeout", std::to_string(s.idleTimeout));
-    const std::string error = ini.Save(file);
-    if (!error.empty()) seams_.prompt->Tell(error, MessageIcon::Error);
 }
 
 void CFerruleDlg::OpenHelp(const std::filesystem::path& file) {
@@ -438,7 +388,7 @@ void CFerruleDlg::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (ws_->busy) {
+    if (ws_->Busy()) {
         event->ignore();
         return;
     }

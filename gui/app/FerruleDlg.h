@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "core/submit/SubmitUI.h"
 #include "core/workspace/Workspace.h"
 #include "gui/app/MainMenu.h"
 
@@ -80,11 +79,8 @@ private:
     void SetContentsEnabled(bool enabled);
     void ShowContextMenu(QTreeWidget* list, const QPoint& pos);
 
-    bool AddQueue();
-    void AddTicket();
     void SendFiles(bool withTicket);
     void OpenHelp(const std::filesystem::path& file);
-    void SaveTimeouts();
     void Finish(CloseResult result);
 
     WindowSeams seams_;
@@ -98,7 +94,6 @@ private:
     std::string modelHelpFile_;  // kept when the editor goes
     bool syncing_ = false;       // list changes made by Sync() are no selection
     bool closing_ = false;       // Exit ran the close steps already
-    int lprJobNumber_ = 0;
 };
 
 }  // namespace quillon::app

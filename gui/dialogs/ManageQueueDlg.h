@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "core/workspace/Prompt.h"
+#include "core/platform/Prompt.h"
 #include "core/workspace/Workspace.h"
 
 class QComboBox;

@@ -36,9 +36,19 @@ QMessageBox::Icon BoxIcon(QuestionIcon icon) {
 
 PromptAnswer CMessageBoxPrompt::Ask(const std::string& text, QuestionIcon icon,
                                     PromptButtons buttons) {
+    return AskMessageBox(parent_, text, icon, buttons);
+}
+
+void CMessageBoxPrompt::Tell(const std::string& text, MessageIcon icon,
+                             const std::string& caption) {
+    ShowMessageBox(parent_, text, caption, icon);
+}
+
+PromptAnswer AskMessageBox(QWidget* parent, const std::string& text, QuestionIcon icon,
+                           PromptButtons buttons) {
     QMessageBox::StandardButtons set = QMessageBox::Yes | QMessageBox::No;
     if (buttons == PromptButtons::YesNoCancel) set |= QMessageBox::Cancel;
-    QMessageBox box(BoxIcon(icon), kProgramCaption, QString::fromStdString(text), set, parent_);
+    QMessageBox box(BoxIcon(icon), kProgramCaption, QString::fromStdString(text), set, parent);
     Named(&box, "question", QString::fromStdString(text));
     switch (box.exec()) {
         case QMessageBox::Yes:
@@ -48,10 +58,6 @@ PromptAnswer CMessageBoxPrompt::Ask(const std::string& text, QuestionIcon icon,
         default:
             return PromptAnswer::Cancel;
     }
-}
-
-void CMessageBoxPrompt::Tell(const std::string& text, MessageIcon icon) {
-    ShowMessageBox(parent_, text, {}, icon);
 }
 
 void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,

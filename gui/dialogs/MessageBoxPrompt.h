@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/workspace/Prompt.h"
+#include "core/platform/Prompt.h"
 
 namespace quillon {
 
@@ -16,13 +16,17 @@ public:
     explicit CMessageBoxPrompt(QWidget* parent) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
 
+    using IPrompt::Tell;
     PromptAnswer Ask(const std::string& text, QuestionIcon icon, PromptButtons buttons) override;
-    void Tell(const std::string& text, MessageIcon icon) override;
+    void Tell(const std::string& text, MessageIcon icon, const std::string& caption) override;
 
 private:
     QPointer<QWidget> parent_;
 };
 
+// One modal question box with the program's caption.
+PromptAnswer AskMessageBox(QWidget* parent, const std::string& text, QuestionIcon icon,
+                           PromptButtons buttons);
 // One modal message box; an empty caption is the program's own.
 void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                     MessageIcon icon);

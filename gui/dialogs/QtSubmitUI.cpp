@@ -1,10 +1,8 @@
 #include "gui/dialogs/QtSubmitUI.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 #include "gui/dialogs/MessageBoxPrompt.h"
-#include "gui/dialogs/Naming.h"
 #include "gui/dialogs/NotProcessedDlg.h"
 
 namespace quillon {
@@ -21,22 +19,11 @@ CQtSubmitUI::~CQtSubmitUI() {
     delete progress_.data();
 }
 
-Answer CQtSubmitUI::Ask(const std::string& text) {
-    QMessageBox box(QMessageBox::Question, kProgramCaption, QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, mainWindow_);
-    Named(&box, "question", QString::fromStdString(text));
-    switch (box.exec()) {
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
-    }
+PromptAnswer CQtSubmitUI::Ask(const std::string& text, QuestionIcon icon, PromptButtons buttons) {
+    return AskMessageBox(mainWindow_, text, icon, buttons);
 }
 
-void CQtSubmitUI::ShowMessage(const std::string& text, const std::string& caption,
-                              MessageIcon icon) {
+void CQtSubmitUI::Tell(const std::string& text, MessageIcon icon, const std::string& caption) {
     // Over the progress window while it is open, so the message is not hidden behind it.
     QWidget* parent = progress_->isVisible() ? progress_.data() : mainWindow_.data();
     ShowMessageBox(parent, text, caption, icon);
@@ -65,14 +52,6 @@ bool CQtSubmitUI::ShowNotProcessed(const std::vector<std::string>& list, bool do
 
 bool CQtSubmitUI::ChooseFiles(std::vector<std::string>& paths) {
     return chooser_.ChooseFiles(mainWindow_, paths);
-}
-
-void CQtSubmitUI::AddQueue(SubmitState& state) {
-    if (addQueue) addQueue(state);
-}
-
-std::string CQtSubmitUI::AddTicket(SubmitState& state) {
-    return addTicket ? addTicket(state) : std::string();
 }
 
 void CQtSubmitUI::OnShowProgress(int fileCount) {

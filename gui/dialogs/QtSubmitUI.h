@@ -25,21 +25,15 @@ public:
     // sets its busy flag and greys its contents and menu bar (not itself, which would grey
     // the progress window too).
     std::function<void(bool busy)> onBusy;
-    // The Queues and Tickets menus' Add, for the questions about empty lists.
-    std::function<void(SubmitState&)> addQueue;
-    std::function<std::string(SubmitState&)> addTicket;
-
-    Answer Ask(const std::string& text) override;
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override;
+    using IPrompt::Tell;
+    PromptAnswer Ask(const std::string& text, QuestionIcon icon, PromptButtons buttons) override;
+    void Tell(const std::string& text, MessageIcon icon, const std::string& caption) override;
     void NextFile(const std::string& fileName) override;
     void SetFileRange(std::int64_t blockCount) override;
     void NextBlock() override;
     void PumpMessages() override;
     bool ShowNotProcessed(const std::vector<std::string>& list, bool dontShowErrors) override;
     bool ChooseFiles(std::vector<std::string>& paths) override;
-    void AddQueue(SubmitState& state) override;
-    std::string AddTicket(SubmitState& state) override;
 
     CProgressDialog& Progress() { return *progress_; }
 

@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "core/platform/Socket.h"
+#include "core/platform/TransferTimeouts.h"
 #include "gui/dialogs/DialogIds.h"
 #include "gui/dialogs/Naming.h"
 

@@ -20,25 +20,9 @@ protected:
     }
 };
 
-TEST_F(CheckTest, AnEmptyQueueListAsksForAQueueAndOnlyYesGoesOn) {
-    state.queueCount = 0;
-    ui.files = {File("a.pdf", Pdf("a"))};
-    for (Answer a : {Answer::No, Answer::Cancel}) {
-        ui.log.clear();
-        ui.answers = {a};
-        EXPECT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::NotStarted);
-        EXPECT_EQ(ui.log, std::vector<std::string>{std::string("ask: ") + text::kQueueListEmpty});
-    }
-    ui.log.clear();
-    ui.answers = {Answer::Yes};
-    ui.addQueue = [](SubmitState& s) { s.queueCount = 1; };
-    EXPECT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Completed);
-    EXPECT_EQ(ui.log.at(1), "add queue");
-    EXPECT_EQ(OutputCount(), 1u);
-
-    // No queue shown: the submission ends without a word.
-    ui.log.clear();
+TEST_F(CheckTest, NoQueueShownEndsWithoutAWord) {
     state.currentQueue = nullptr;
+    ui.files = {File("a.pdf", Pdf("a"))};
     EXPECT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::NotStarted);
     EXPECT_TRUE(ui.log.empty());
 }
@@ -46,8 +30,6 @@ TEST_F(CheckTest, AnEmptyQueueListAsksForAQueueAndOnlyYesGoesOn) {
 TEST_F(CheckTest, WithoutAModelATicketSendSaysSoAndSendsNothingWhileAPlainSendGoesOn) {
     binding.DetachModel(nullptr);
     state.model = nullptr;
-    state.ticketRowCount = 0;
-    state.ticketRowSelected = false;
     ui.files = {File("a.txt", "plain")};
 
     EXPECT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Failed);
@@ -55,32 +37,6 @@ TEST_F(CheckTest, WithoutAModelATicketSendSaysSoAndSendsNothingWhileAPlainSendGo
     EXPECT_EQ(OutputCount(), 0u);
 
     EXPECT_EQ(SendFilesWithoutTicket(state, ui).end, SubmitOutcome::End::Completed);
-    EXPECT_EQ(OutputCount(), 1u);
-}
-
-TEST_F(CheckTest, TheTicketMustBeSelectedAndTheListNotEmpty) {
-    ui.files = {File("a.pdf", Pdf("a"))};
-    state.ticketRowSelected = false;
-    EXPECT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Failed);
-    EXPECT_EQ(ui.log, std::vector<std::string>{std::string("message: ") + text::kNoTicketSelected});
-
-    // A queue without a ticket name: asked; No ends, Yes adds a ticket that the queue takes.
-    state.ticketRowSelected = true;
-    queue.ticketName.clear();
-    ui.log.clear();
-    ui.answers = {Answer::No};
-    EXPECT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::NotStarted);
-    EXPECT_EQ(ui.log, std::vector<std::string>{std::string("ask: ") + text::kTicketListEmpty});
-
-    ui.log.clear();
-    ui.answers = {Answer::Yes};  // but no ticket gets added
-    EXPECT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::NotStarted);
-    EXPECT_EQ(ui.log.back(), "add ticket");
-
-    ui.answers = {Answer::Yes};
-    ui.ticketToAdd = "Fresh";
-    EXPECT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Completed);
-    EXPECT_EQ(queue.ticketName, "Fresh");
     EXPECT_EQ(OutputCount(), 1u);
 }
 

@@ -21,6 +21,7 @@
 #include "armat/VariantConvert.h"
 #include "core/platform/HostIdentity.h"
 #include "core/queues/PrintQueue.h"
+#include "core/submit/LprJobNumbers.h"
 #include "core/submit/SubmitDriver.h"
 #include "core/tickets/ModelBinding.h"
 #include "submit/Peers.h"
@@ -28,32 +29,18 @@
 
 namespace quillon::test {
 
-// The scripted person of the transport tests, who also chooses files, adds queues and
-// tickets when asked, and can press Abort while a wait on the printer makes no progress.
+// The scripted person of the transport tests, who also chooses files and can press Abort while
+// a wait on the printer makes no progress.
 class DriverUI : public ScriptedSubmitUI {
 public:
     std::vector<std::string> files;
     bool confirm = true;
     int abortAfterIdlePumps = -1;  // Abort once this many pumps passed without a block
-    std::function<void(SubmitState&)> addQueue;
-    std::string ticketToAdd;
 
     bool ChooseFiles(std::vector<std::string>& paths) override {
         log.push_back("choose");
         paths = files;
         return confirm;
-    }
-    void AddQueue(SubmitState& state) override {
-        log.push_back("add queue");
-        if (addQueue) addQueue(state);
-    }
-    std::string AddTicket(SubmitState& state) override {
-        log.push_back("add ticket");
-        if (!ticketToAdd.empty()) {
-            state.ticketRowCount = 1;
-            state.ticketRowSelected = true;
-        }
-        return ticketToAdd;
     }
     void PumpMessages() override {
         ScriptedSubmitUI::PumpMessages();
@@ -120,10 +107,8 @@ protected:
         queue.version = "1.0";
         queue.ticketName = "T1";
         queue.ipAddress = 0x7F000001;
-        state.queueCount = 1;
         state.currentQueue = &queue;
-        state.ticketRowCount = 1;
-        state.ticketRowSelected = true;
+        state.takeLprJobNumber = [this] { return TakeLprJobNumber(jobNumberFile(), {}); };
         state.sniffersFolder = std::string(QUILLON_BIN_DIR) + "/Sniffers";
         // Long enough for the real peers on a busy machine; the tests of a timeout shorten it.
         state.timeouts.connect = std::chrono::seconds(20);
@@ -149,6 +134,10 @@ protected:
         armat::VariantToUtf8(v, &text);
         return text;
     }
+
+    std::filesystem::path jobNumberFile() const { return dir / "LprJobNumber"; }
+    // The number the next LPR job will take.
+    int NextJobNumber() const { return std::stoi(ReadBytes(jobNumberFile())); }
 
     // A file in the scratch folder; its full path.
     std::string File(const std::string& name, const std::string& bytes) {

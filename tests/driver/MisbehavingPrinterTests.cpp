@@ -78,7 +78,7 @@ TEST_F(MisbehavingTest, AnLprDaemonThatRefusesClosesOrFallsSilentAtAnyStepFailsT
             queue.port = daemon.Port();
             ui.log.clear();
             ui.files = {File("a.pdf", Pdf("lpr")), File("b.pdf", Pdf("never"))};
-            state.lprJobNumber = 7;
+            WriteBytes(jobNumberFile(), "7\n");
             const auto start = std::chrono::steady_clock::now();
             const SubmitOutcome out = SendFilesWithTicket(state, ui);
             EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
@@ -91,7 +91,7 @@ TEST_F(MisbehavingTest, AnLprDaemonThatRefusesClosesOrFallsSilentAtAnyStepFailsT
             }
             EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
             EXPECT_EQ(out.sent, 0);
-            EXPECT_EQ(state.lprJobNumber, step >= 3 ? 8 : 7);
+            EXPECT_EQ(NextJobNumber(), 8);  // taken as the job began, refused or not
             EXPECT_EQ(ui.Entries("file: "), std::vector<std::string>{"a.pdf"});
             const std::string message = Message();
             EXPECT_EQ(message.rfind(submit_text::kCommunicationError, 0), 0u) << message;

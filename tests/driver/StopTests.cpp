@@ -66,7 +66,7 @@ TEST_F(StopTest, AbortInsideAnLprJobLeavesItIncomplete) {
     ui.abortAfterBlocks = 3;
     const SubmitOutcome out = SendFilesWithTicket(state, ui);
     EXPECT_EQ(out.end, SubmitOutcome::End::Aborted);
-    EXPECT_EQ(state.lprJobNumber, 1);  // the job was started
+    EXPECT_EQ(NextJobNumber(), 1);  // the job was started
     EXPECT_TRUE(SpooledDataFiles(lpd, "lp").empty()) << lpd.Report("jobs");
     EXPECT_TRUE(ui.Entries("message: ").empty());
     EXPECT_FALSE(ui.ProgressShown());

@@ -30,13 +30,13 @@ protected:
 TEST_F(LprSubmission, EachFileIsOneJobOfHeaderDataAndTrailerNumberedOnFrom999) {
     const std::string a = Pdf("first file\n"), b = Pdf(std::string(10000, 'b'));
     ui.files = {File("a.pdf", a), File("b.pdf", b)};
-    state.lprJobNumber = 999;
+    WriteBytes(jobNumberFile(), "999\n");
 
     const SubmitOutcome out = SendFilesWithTicket(state, ui);
 
     EXPECT_EQ(out.end, SubmitOutcome::End::Completed);
     EXPECT_EQ(out.sent, 2);
-    EXPECT_EQ(state.lprJobNumber, 1);  // 999, then 000
+    EXPECT_EQ(NextJobNumber(), 1);  // 999, then 000
     const SpooledJob first = SpooledJobNumber(lpd, "lp", 999);
     ASSERT_TRUE(first.found) << lpd.Report("jobs");
     EXPECT_TRUE(SameBytes(first.data, Framed("a.pdf", a)));
@@ -63,13 +63,13 @@ TEST_F(LprSubmission, WithoutTicketTheFileGoesUnchangedEvenWhenTheSnifferWouldRe
     EXPECT_TRUE(SameBytes(SpooledJobNumber(lpd, "lp", 0).data, plain));
 }
 
-TEST_F(LprSubmission, ARefusedJobShowsTheCommunicationErrorAndKeepsTheJobNumber) {
+TEST_F(LprSubmission, ARefusedJobShowsTheCommunicationErrorAndStopsTheSubmission) {
     queue.queueOrFolder = "off";  // spooling disabled
     ui.files = {File("a.pdf", Pdf("x")), File("b.pdf", Pdf("y"))};
-    state.lprJobNumber = 7;
+    WriteBytes(jobNumberFile(), "7\n");
     const SubmitOutcome out = SendFilesWithTicket(state, ui);
     EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
-    EXPECT_EQ(state.lprJobNumber, 7);
+    EXPECT_EQ(NextJobNumber(), 8);  // taken as the job began: no other sender can have it
     const auto messages = ui.Entries("message: ");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind(std::string(submit_text::kCommunicationError) + "0\n", 0), 0u)

@@ -198,16 +198,6 @@ TEST_F(WindowTest, AddAndEditQueueThroughTheDialogShowTheRow) {
     EXPECT_EQ(LoadQueueList(folders_.QueueListFile(), {}).queues.size(), 1u);
 }
 
-TEST_F(WindowTest, ABusyWindowRefusesToClose) {
-    Open();
-    window_->show();
-    window_->workspace().busy = true;
-    EXPECT_FALSE(window_->close());
-    EXPECT_TRUE(window_->isVisible());
-    window_->workspace().busy = false;
-    EXPECT_TRUE(window_->close());
-}
-
 TEST_F(WindowTest, ExitRunsTheQuestionsInOrderAndClosesWithoutAskingAgain) {
     WriteTicket("A", 4);
     WriteTicket("B", 5);

@@ -16,21 +16,24 @@
 namespace quillon::test {
 namespace {
 
-// Records what the window looked like when the chooser opened, and chooses nothing.
+// Records what the window looked like when the chooser opened, tries to close it then, and
+// chooses nothing. Questions go to the fixture's scripted prompt.
 class ObservingSubmitUI : public ISubmitUI {
 public:
-    explicit ObservingSubmitUI(QMainWindow* w) : window_(w) {}
-    Answer Ask(const std::string& text) override {
-        log.push_back("ask: " + text);
-        return Answer::No;
+    explicit ObservingSubmitUI(app::CFerruleDlg* w) : window_(w) {}
+    using IPrompt::Tell;
+    PromptAnswer Ask(const std::string& text, QuestionIcon icon, PromptButtons buttons) override {
+        return prompt->Ask(text, icon, buttons);
     }
-    void ShowMessage(const std::string& text, const std::string&, MessageIcon) override {
+    void Tell(const std::string& text, MessageIcon, const std::string&) override {
         log.push_back("tell: " + text);
     }
     bool ChooseFiles(std::vector<std::string>& paths) override {
         windowEnabled = window_->isEnabled();
         contentsEnabled = window_->centralWidget()->isEnabled();
         menuEnabled = window_->menuBar()->isEnabled();
+        busy = window_->workspace().Busy();
+        closedWhileSending = window_->close();
         paths.clear();
         return false;
     }
@@ -44,10 +47,12 @@ public:
 
     std::vector<std::string>& log = shared;
     static inline std::vector<std::string> shared;
+    static inline IPrompt* prompt = nullptr;
     static inline bool windowEnabled = false, contentsEnabled = true, menuEnabled = true;
+    static inline bool busy = false, closedWhileSending = true;
 
 private:
-    QMainWindow* window_;
+    app::CFerruleDlg* window_;
 };
 
 class SendTest : public WindowTest {
@@ -56,26 +61,33 @@ protected:
         WindowTest::SetUp();
         ObservingSubmitUI::shared.clear();
         ObservingSubmitUI::windowEnabled = false;
+        ObservingSubmitUI::prompt = &prompt_;
         submitUI = [](QWidget* w) {
-            return std::make_unique<ObservingSubmitUI>(static_cast<QMainWindow*>(w));
+            return std::make_unique<ObservingSubmitUI>(static_cast<app::CFerruleDlg*>(w));
         };
     }
 };
 
-TEST_F(SendTest, TheChooserSeesTheContentsDisabledButNotTheWindow) {
+TEST_F(SendTest, WhileSendingTheContentsAreDisabledAndTheWindowRefusesToClose) {
     WriteTicket("A", 4);
     WriteQueues({Queue("Q0", "Mini", "3.0", "A")});
     app::CFerruleDlg& w = Open();
+    w.show();
     for (Command c : {Command::SendWithTicket, Command::SendWithoutTicket}) {
         ObservingSubmitUI::windowEnabled = false;
+        ObservingSubmitUI::closedWhileSending = true;
         w.RunCommand(c);
         EXPECT_TRUE(ObservingSubmitUI::windowEnabled);
         EXPECT_FALSE(ObservingSubmitUI::contentsEnabled);
         EXPECT_FALSE(ObservingSubmitUI::menuEnabled);
+        EXPECT_TRUE(ObservingSubmitUI::busy);
+        EXPECT_FALSE(ObservingSubmitUI::closedWhileSending);
+        EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(w.centralWidget()->isEnabled());
         EXPECT_TRUE(w.menuBar()->isEnabled());
-        EXPECT_FALSE(w.workspace().busy);
+        EXPECT_FALSE(w.workspace().Busy());
     }
+    EXPECT_TRUE(w.close());
 }
 
 TEST_F(SendTest, AnEmptyTicketListOffersATicketBeforeAnythingElse) {

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "core/workspace/Prompt.h"
+#include "core/platform/Prompt.h"
 
 namespace quillon::test {
 
@@ -31,7 +31,10 @@ public:
         asked.push_back(text);
         return answer;
     }
-    void Tell(const std::string& text, MessageIcon icon) override { told.push_back({text, icon}); }
+    using IPrompt::Tell;
+    void Tell(const std::string& text, MessageIcon icon, const std::string&) override {
+        told.push_back({text, icon});
+    }
 
     std::vector<std::string> asked;
     std::vector<Told> told;

@@ -61,16 +61,16 @@ TEST(SubmitUIMessages, AskHasYesNoCancelAndMessagesKeepTheirCaption) {
     CQtSubmitUI ui(&main, chooser);
     Shown shown;
     Press(shown, QMessageBox::No);
-    EXPECT_EQ(ui.Ask("The Ticket list is empty. Do you want to add a new ticket now ?"),
-              quillon::Answer::No);
+    EXPECT_EQ(ui.Ask("The Ticket list is empty. Do you want to add a new ticket now ?",
+                     QuestionIcon::Question, PromptButtons::YesNoCancel),
+              PromptAnswer::No);
     EXPECT_TRUE(shown.hasCancel);
     Press(shown, QMessageBox::Ok);
-    ui.ShowMessage("sniff.so", "Error ! A required library can not be loaded !",
-                   MessageIcon::Error);
+    ui.Tell("sniff.so", MessageIcon::Error, "Error ! A required library can not be loaded !");
     EXPECT_EQ(shown.title, "Error ! A required library can not be loaded !");
     EXPECT_EQ(shown.text, "sniff.so");
     Press(shown, QMessageBox::Ok);
-    ui.ShowMessage("An error has occured while attempting connection !", "", MessageIcon::Warning);
+    ui.Tell("An error has occured while attempting connection !", MessageIcon::Warning);
     EXPECT_EQ(shown.title, "Quillon");
     EXPECT_EQ(shown.icon, QMessageBox::Warning);
 }

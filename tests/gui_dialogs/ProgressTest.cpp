@@ -123,7 +123,6 @@ protected:
         queue.name = "Out";
         queue.type = kQueueFolder;
         queue.queueOrFolder = out.string();
-        state.queueCount = 1;
         state.currentQueue = &queue;
     }
     std::string File(const std::string& name, std::size_t size) {
@@ -172,19 +171,17 @@ TEST_F(FolderSendTest, AbortStopsTheCurrentFileWithinABlock) {
     EXPECT_LE(progress().BlocksBar().Done(), 1);
 }
 
-TEST_F(FolderSendTest, AnEmptyQueueListAsksWithYesNoCancel) {
-    state.queueCount = 0;
-    state.currentQueue = nullptr;
-    QString asked;
-    int added = 0;
-    ui.addQueue = [&](SubmitState&) { ++added; };
+TEST_F(ProgressTest, MessagesShowOverTheProgressWindowWhileItIsOpen) {
+    QWidget* parent = nullptr;
+    ui.ShowProgress(1);
     WhenModal([&](QWidget* w) {
-        asked = w->accessibleName();
-        Click(qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes));
+        parent = w->parentWidget();
+        EXPECT_EQ(w->windowTitle(), "Caption");
+        Click(qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok));
     });
-    SendFilesWithoutTicket(state, ui);
-    EXPECT_EQ(asked, "The Queue list is empty ! Do you want to add a queue now ?");
-    EXPECT_EQ(added, 1);
+    ui.Tell("Text", MessageIcon::Error, "Caption");
+    EXPECT_EQ(parent, &progress());
+    ui.HideProgress();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace quillon::test {
 
 class ScriptedSubmitUI : public ISubmitUI {
 public:
-    std::deque<Answer> answers;        // given in order; Cancel when none is left
+    std::deque<PromptAnswer> answers;  // given in order; Cancel when none is left
     int abortAfterBlocks = -1;         // presses Abort when this many blocks have gone
     int cancelAfterFiles = -1;         // presses Cancel during this file (1 = first)
     std::function<void(int)> onBlock;  // called with the count after every block
@@ -25,14 +25,15 @@ public:
     int blocks = 0;
     int pumps = 0;
 
-    Answer Ask(const std::string& text) override {
+    using IPrompt::Tell;
+    PromptAnswer Ask(const std::string& text, QuestionIcon, PromptButtons) override {
         log.push_back("ask: " + text);
-        if (answers.empty()) return Answer::Cancel;
-        Answer a = answers.front();
+        if (answers.empty()) return PromptAnswer::Cancel;
+        PromptAnswer a = answers.front();
         answers.pop_front();
         return a;
     }
-    void ShowMessage(const std::string& text, const std::string& caption, MessageIcon) override {
+    void Tell(const std::string& text, MessageIcon, const std::string& caption) override {
         log.push_back("message: " + text + (caption.empty() ? "" : " | " + caption));
     }
     void NextFile(const std::string& fileName) override {

@@ -109,9 +109,6 @@ TEST_F(WorkspaceTest, ClosePathWritesSettingsFirstThenAsksTicketThenQueueList) {
     prompt_.Expect(text::kQueueListChanged, PromptAnswer::Yes);
     EXPECT_EQ(ws.Close(true), CloseResult::Hide);
     EXPECT_EQ(LoadQueueList(folders_.QueueListFile(), {}).queues[0].ticketName, "B");
-
-    ws.busy = true;
-    EXPECT_EQ(ws.Close(false), CloseResult::Ignored);
 }
 
 TEST_F(WorkspaceTest, AddEditAndDeleteQueues) {

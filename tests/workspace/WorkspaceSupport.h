@@ -32,7 +32,8 @@ public:
         EXPECT_EQ(text, expected);
         return answer;
     }
-    void Tell(const std::string& text, MessageIcon icon) override {
+    using IPrompt::Tell;
+    void Tell(const std::string& text, MessageIcon icon, const std::string&) override {
         told.emplace_back(icon, text);
         log.push_back("tell: " + text);
     }

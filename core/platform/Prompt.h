@@ -1,5 +1,5 @@
-// How the workspace talks to the person: a question with its answers, or a message with an
-// icon. The window shows message boxes, the command line writes to stderr, tests follow a script.
+// How the program talks to the person: a question with its answers, or a message with an icon.
+// The window shows message boxes, the command line writes to stderr, tests follow a script.
 #pragma once
 
 #include <string>
@@ -19,8 +19,9 @@ public:
     virtual ~IPrompt() = default;
     // Shows text with the icon and the buttons and returns the person's answer.
     virtual PromptAnswer Ask(const std::string& text, QuestionIcon icon, PromptButtons buttons) = 0;
-    // Shows text with the icon and an OK button.
-    virtual void Tell(const std::string& text, MessageIcon icon) = 0;
+    // Shows text with the icon and an OK button, under caption (empty: the program's own).
+    virtual void Tell(const std::string& text, MessageIcon icon, const std::string& caption) = 0;
+    void Tell(const std::string& text, MessageIcon icon) { Tell(text, icon, {}); }
 
     // The same as a sink for core functions that report through one.
     MessageSink Sink() {

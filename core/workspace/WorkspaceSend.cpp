@@ -1,0 +1,81 @@
+// The send side of the workspace: the checks before a submission, in an order in which every
+// offer can be reached, and what a submission borrows from the workspace.
+#include "core/submit/LprJobNumbers.h"
+#include "core/submit/SubmitMessages.h"
+#include "core/workspace/Workspace.h"
+
+namespace quillon {
+
+namespace {
+
+bool Offered(IPrompt& prompt, const char* question) {
+    return prompt.Ask(question, QuestionIcon::Question, PromptButtons::YesNoCancel) ==
+           PromptAnswer::Yes;
+}
+
+// Clears the flag however the send ends.
+class BusyWhileAlive {
+public:
+    explicit BusyWhileAlive(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyWhileAlive() { busy_ = false; }
+    BusyWhileAlive(const BusyWhileAlive&) = delete;
+    BusyWhileAlive& operator=(const BusyWhileAlive&) = delete;
+
+private:
+    bool& busy_;
+};
+
+}  // namespace
+
+bool Workspace::ReadyToSend(bool withTicket, SendFrontEnd& frontEnd, SubmitOutcome& outcome) {
+    if (queues_.empty()) {
+        if (!Offered(frontEnd.ui, submit_text::kQueueListEmpty) || !frontEnd.queueDialog ||
+            !AddQueue(frontEnd.queueDialog))
+            return false;
+    }
+    const CPrintQueue* queue = CurrentQueue();
+    if (!queue) return false;
+    // Without a record the submission says there is no model to render the commands from.
+    if (!withTicket || binding_.RecordSize() == 0) return true;
+    // Offered before the selection is required: an empty list has no selection, so the other
+    // order would never make the offer.
+    if (rows_.empty() || queue->ticketName.empty()) {
+        if (!Offered(frontEnd.ui, submit_text::kTicketListEmpty) || !frontEnd.ticketDialog ||
+            !AddTicket(frontEnd.ticketDialog).added)
+            return false;
+    }
+    if (selectedRow_ >= 0) return true;
+    frontEnd.ui.Tell(submit_text::kNoTicketSelected, MessageIcon::Warning);
+    outcome.end = SubmitOutcome::End::Failed;
+    return false;
+}
+
+SubmitState Workspace::ForSubmission(const SendRequest& request, IPrompt& prompt) {
+    SubmitState s;
+    s.currentQueue = CurrentQueue();
+    s.model = binding_.RecordSize() > 0 ? &binding_ : nullptr;
+    if (editor_) s.commitToRecord = [this] { editor_->CommitToRecord(); };
+    s.sniffersFolder = folders_.sniffersFolder;
+    s.takeLprJobNumber = [file = folders_.LprJobNumberFile(), sink = prompt.Sink()] {
+        return TakeLprJobNumber(file, sink);
+    };
+    s.dontShowErrors = !request.alwaysListRefused && settings_.dontShowErrors != 0;
+    s.timeouts = TransferTimeouts::FromSeconds(settings_.connectTimeout, settings_.idleTimeout);
+    if (request.connectTimeout) s.timeouts.connect = *request.connectTimeout;
+    if (request.idleTimeout) s.timeouts.idle = *request.idleTimeout;
+    return s;
+}
+
+SubmitOutcome Workspace::Send(const SendRequest& request, SendFrontEnd& frontEnd) {
+    SubmitOutcome outcome;
+    if (busy_) return outcome;
+    const BusyWhileAlive busy(busy_);
+    if (!ReadyToSend(request.withTicket, frontEnd, outcome)) return outcome;
+    SubmitState state = ForSubmission(request, frontEnd.ui);
+    outcome = request.withTicket ? SendFilesWithTicket(state, frontEnd.ui)
+                                 : SendFilesWithoutTicket(state, frontEnd.ui);
+    if (!request.alwaysListRefused) settings_.dontShowErrors = state.dontShowErrors ? 1 : 0;
+    return outcome;
+}
+
+}  // namespace quillon
