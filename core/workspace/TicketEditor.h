@@ -15,7 +15,8 @@ class ITicketEditor {
 public:
     virtual ~ITicketEditor() = default;
     virtual void CommitToRecord() = 0;
-    virtual void RefreshFromRecord() = 0;
+    // False when a field could not be read; the rest of the form is then not refreshed.
+    virtual bool RefreshFromRecord() = 0;
     virtual void EvaluateAllConstraints() = 0;
     virtual bool IsModified() const = 0;
     virtual void SetModified(bool modified) = 0;
@@ -32,6 +33,10 @@ struct TicketEditorSource {
     std::string version;
     int pageIndex = 0;
 };
+
+// Shows the record in a new or reloaded editor: a refresh while loading (no constraint runs), every
+// constraint evaluated, and a refresh of what the constraints changed. The last refresh's result.
+bool FillEditor(ITicketEditor& editor);
 
 // Builds the editor (and its window); null when it cannot be built.
 using TicketEditorFactory =

@@ -83,12 +83,7 @@ TicketEditorHooks Workspace::EditorHooks() {
 }
 
 void Workspace::BuildEditorView() {
-    if (!editor_) return;
-    editor_->SetLoading(true);
-    editor_->RefreshFromRecord();
-    editor_->SetLoading(false);
-    editor_->EvaluateAllConstraints();
-    editor_->RefreshFromRecord();
+    if (editor_) FillEditor(*editor_);
 }
 
 bool Workspace::LoadTicketNamed(const std::string& name) {

@@ -19,7 +19,7 @@ public:
     ~EditorAdapter() override;
 
     void CommitToRecord() override { editor_->CommitToRecord(); }
-    void RefreshFromRecord() override { editor_->RefreshFromRecord(); }
+    bool RefreshFromRecord() override { return editor_->RefreshFromRecord(); }
     void EvaluateAllConstraints() override { editor_->EvaluateAllConstraints(); }
     bool IsModified() const override { return editor_->IsModified(); }
     void SetModified(bool modified) override { editor_->SetModified(modified); }

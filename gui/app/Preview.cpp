@@ -7,10 +7,8 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
-#include "core/platform/XmlLoad.h"
-#include "core/tickets/JobTicket.h"
-#include "core/tickets/ModelBinding.h"
-#include "core/tickets/TicketFiles.h"
+#include "core/workspace/ModelPreview.h"
+#include "gui/app/EditorAdapter.h"
 #include "gui/editor/FormDump.h"
 #include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
@@ -37,15 +35,6 @@ public:
     }
 };
 
-// The first version range's MinVersion; empty when the model has no Version.
-std::string FirstVersion(const fs::path& model) {
-    pugi::xml_document doc;
-    if (!LoadXmlQuietly(model, doc)) return {};
-    for (const pugi::xml_node& v : doc.child("JTDescription").children("Version"))
-        return v.attribute("MinVersion").value();
-    return {};
-}
-
 // Room for every control of every page beside the page list.
 QSize FormSize(const editor::CUIEditor& e) {
     int right = 0;
@@ -66,34 +55,10 @@ int RunPreview(const PreviewOptions& options) {
         qSetMessagePattern(QStringLiteral("%{message}"));
     }
     const fs::path model = options.model.toStdString();
-    bool failed = false;
-    const MessageSink sink = [&failed](MessageIcon icon, const std::string& text) {
-        if (icon == MessageIcon::Error) failed = true;
-        Line(text);
-    };
-    std::string version = options.modelVersion.toStdString();
-    if (version.empty()) version = FirstVersion(model);
-    if (version.empty()) {
-        Line("The model description " + model.string() + " cannot be read or has no version.");
+    ModelPreview preview;
+    if (!preview.Open(model, options.modelVersion.toStdString(), options.ticket.toStdString(),
+                      [](MessageIcon, const std::string& text) { Line(text); }))
         return 1;
-    }
-    ModelBinding binding;
-    CJobTicket ticket;
-    if (!binding.AttachModel(model, version, &ticket, sink)) {
-        if (!failed)
-            Line("The model " + model.string() + " has no ticket record for version " + version +
-                 ".");
-        return 1;
-    }
-    if (!options.ticket.isEmpty()) {
-        const fs::path file = options.ticket.toStdString();
-        if (file.extension() != kTicketExtension ||
-            !LoadTicket(file.stem().string(), ticket, binding, file.parent_path(), {}, sink) ||
-            failed) {
-            if (!failed) Line("The job ticket " + file.string() + " cannot be read.");
-            return 1;
-        }
-    }
 
     StderrServices stderrServices;
     QWidget window;
@@ -103,20 +68,27 @@ int RunPreview(const PreviewOptions& options) {
     window.setWindowTitle(title);
     window.setAccessibleName(title);
     window.resize(kDefaultWidth, kMinimumHeight);
-    auto* e = new editor::CUIEditor(binding.Component(), model, "JTDialog", version, options.page,
-                                    options.dump ? &stderrServices : nullptr);
-    if (!e->Create(&window, nullptr)) {
-        Line("The ticket editor cannot listen to the ticket component.");
-        delete e;
-        return 1;
+    editor::CUIEditor* e = nullptr;
+    const TicketEditorFactory factory =
+        [&](const TicketEditorSource& s) -> std::unique_ptr<ITicketEditor> {
+        auto* built = new editor::CUIEditor(s.component, s.modelPath, s.dialogName, s.version,
+                                            s.pageIndex, options.dump ? &stderrServices : nullptr);
+        if (!built->Create(&window, nullptr)) {
+            delete built;
+            return nullptr;
+        }
+        window.resize(FormSize(*built));
+        built->setGeometry(window.rect());
+        e = built;
+        return std::make_unique<EditorAdapter>(built);
+    };
+    if (!preview.ShowEditor(factory, options.page)) {
+        if (!e) {
+            Line("The ticket editor cannot listen to the ticket component.");
+            return 1;
+        }
+        Line(e->LastError());
     }
-    window.resize(FormSize(*e));
-    e->setGeometry(window.rect());
-    e->SetLoading(true);
-    e->RefreshFromRecord();
-    e->SetLoading(false);
-    e->EvaluateAllConstraints();
-    if (!e->RefreshFromRecord()) Line(e->LastError());
 
     int status = 0;
     if (options.dump) {
@@ -126,7 +98,6 @@ int RunPreview(const PreviewOptions& options) {
         window.show();
         status = QApplication::exec();
     }
-    delete e;  // before the component goes with the binding
     return status;
 }
 

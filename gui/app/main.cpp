@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "core/platform/Folders.h"
+#include "core/workspace/Startup.h"
 #include "gui/app/Automation.h"
 #include "gui/app/DesktopSeams.h"
 #include "gui/app/Preview.h"
@@ -37,7 +37,7 @@ int RunMainWindow(bool startedByBus) {
         app::ServeAutomation();
     else if (const auto home = DataHome())
         // Without the registration only automation is lost: nothing to tell the operator.
-        app::RegisterAutomation(*home, QCoreApplication::applicationFilePath().toStdString());
+        RegisterAutomation(*home, QCoreApplication::applicationFilePath().toStdString());
 
     app::WindowSeams seams;
     seams.prompt = &prompt;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     // The form dump needs no display.
     if (HasArgument(argc, argv, "--unregserver")) {
         const auto home = quillon::DataHome();
-        const std::string error = home ? quillon::app::UnregisterAutomation(*home) : std::string();
+        const std::string error = home ? quillon::UnregisterAutomation(*home) : std::string();
         if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
         return error.empty() ? 0 : 1;
     }

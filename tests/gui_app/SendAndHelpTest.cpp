@@ -212,14 +212,14 @@ TEST(SingleInstanceTest, OneHolderAtATimeAndALockOfADeadHolderIsTakenOver) {
 
 TEST(AutomationTest, RegistrationIsWrittenAndRemoved) {
     TempDir dir;
-    const fs::path file = app::AutomationServiceFile(dir.path());
-    EXPECT_EQ(app::RegisterAutomation(dir.path(), "/opt/my \"apps\"/Quillon"), "");
+    const fs::path file = AutomationServiceFile(dir.path());
+    EXPECT_EQ(RegisterAutomation(dir.path(), "/opt/my \"apps\"/Quillon"), "");
     EXPECT_EQ(ReadBytes(file),
               "[D-BUS Service]\nName=Ferrule.Application\nExec=\"/opt/my \\\"apps\\\"/Quillon\" "
               "--automation\n");
-    EXPECT_EQ(app::UnregisterAutomation(dir.path()), "");
+    EXPECT_EQ(UnregisterAutomation(dir.path()), "");
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(app::UnregisterAutomation(dir.path()), "");
+    EXPECT_EQ(UnregisterAutomation(dir.path()), "");
 }
 
 }  // namespace

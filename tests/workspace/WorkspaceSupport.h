@@ -52,7 +52,10 @@ class RecordingEditor : public ITicketEditor {
 public:
     explicit RecordingEditor(std::vector<std::string>& log, int page) : log_(log), page_(page) {}
     void CommitToRecord() override { log_.push_back("commit"); }
-    void RefreshFromRecord() override { log_.push_back("refresh"); }
+    bool RefreshFromRecord() override {
+        log_.push_back("refresh");
+        return true;
+    }
     void EvaluateAllConstraints() override { log_.push_back("evaluate"); }
     bool IsModified() const override { return modified; }
     void SetModified(bool m) override {
