@@ -3,10 +3,10 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "gui/adapters/QtSubmitUI.h"
 #include "gui/dialogs/AboutDlg.h"
 #include "gui/dialogs/JTDescriptionDlg.h"
 #include "gui/dialogs/ManageQueueDlg.h"
-#include "gui/dialogs/QtSubmitUI.h"
 #include "gui/dialogs/SettingsDlg.h"
 
 namespace quillon::app {

@@ -11,7 +11,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
-#include "gui/app/EditorAdapter.h"
+#include "gui/adapters/EditorAdapter.h"
 #include "gui/editor/UIEditor.h"
 
 namespace quillon::app {

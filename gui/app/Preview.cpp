@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "core/workspace/ModelPreview.h"
-#include "gui/app/EditorAdapter.h"
+#include "gui/adapters/EditorAdapter.h"
 #include "gui/editor/FormDump.h"
 #include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"

@@ -8,11 +8,11 @@
 #include <QCommandLineParser>
 
 #include "core/workspace/Startup.h"
+#include "gui/adapters/MessageBoxPrompt.h"
 #include "gui/app/Automation.h"
 #include "gui/app/DesktopSeams.h"
 #include "gui/app/Preview.h"
 #include "gui/app/SingleInstance.h"
-#include "gui/dialogs/MessageBoxPrompt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gui/dialogs/MessageBoxPrompt.h"
+#include "gui/adapters/MessageBoxPrompt.h"
 
 #include <QMessageBox>
 

@@ -1,8 +1,8 @@
-#include "gui/dialogs/QtSubmitUI.h"
+#include "gui/adapters/QtSubmitUI.h"
 
 #include <QCoreApplication>
 
-#include "gui/dialogs/MessageBoxPrompt.h"
+#include "gui/adapters/MessageBoxPrompt.h"
 #include "gui/dialogs/NotProcessedDlg.h"
 
 namespace quillon {

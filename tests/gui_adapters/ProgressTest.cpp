@@ -5,12 +5,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "DialogSupport.h"
+#include "../gui_dialogs/DialogSupport.h"
 #include "core/queues/PrintQueue.h"
 #include "core/submit/SubmitDriver.h"
 #include "core/submit/SubmitState.h"
+#include "gui/adapters/QtSubmitUI.h"
 #include "gui/dialogs/DialogIds.h"
-#include "gui/dialogs/QtSubmitUI.h"
 
 namespace quillon::test {
 namespace {

@@ -1,6 +1,6 @@
-#include "gui/app/EditorAdapter.h"
+#include "gui/adapters/EditorAdapter.h"
 
-namespace quillon::app {
+namespace quillon {
 
 EditorAdapter::~EditorAdapter() {
     delete editor_.data();
@@ -22,4 +22,4 @@ TicketEditorFactory MakeEditorFactory(QWidget* host, QWidget* placeholder,
     };
 }
 
-}  // namespace quillon::app
+}  // namespace quillon

@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
-#include "DialogSupport.h"
-#include "gui/dialogs/MessageBoxPrompt.h"
-#include "gui/dialogs/QtSubmitUI.h"
+#include "../gui_dialogs/DialogSupport.h"
+#include "gui/adapters/MessageBoxPrompt.h"
+#include "gui/adapters/QtSubmitUI.h"
 
 namespace quillon::test {
 namespace {

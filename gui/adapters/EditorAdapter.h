@@ -11,7 +11,7 @@
 #include "core/workspace/TicketEditor.h"
 #include "gui/editor/UIEditor.h"
 
-namespace quillon::app {
+namespace quillon {
 
 class EditorAdapter : public ITicketEditor {
 public:
@@ -37,4 +37,4 @@ private:
 TicketEditorFactory MakeEditorFactory(QWidget* host, QWidget* placeholder,
                                       std::function<void(editor::CUIEditor&)> built);
 
-}  // namespace quillon::app
+}  // namespace quillon
