@@ -35,15 +35,17 @@ namespace quillon {
 using QueueDialogRunner = std::function<bool(
     QueueDialogModel& model, const std::function<std::optional<std::string>()>& ok)>;
 
-// What the ticket description dialog gives on OK. Its checks (CheckNewTicketName) belong to the
-// dialog.
+// What the ticket description dialog gives on OK.
 struct TicketEntry {
     std::string name;
     std::string description;
 };
-// Runs the ticket description dialog with the names of the listed tickets; none on Cancel.
-using TicketDialogRunner =
-    std::function<std::optional<TicketEntry>(const std::vector<std::string>& existingNames)>;
+// The checks of a new ticket name (CheckNewTicketName against the listed tickets): the problem
+// to show, with its icon, or none.
+using TicketNameCheck = std::function<std::optional<TicketNameProblem>(const std::string& name)>;
+// Runs the ticket description dialog: on each OK calls check(name); a problem is shown while
+// the dialog stays open. The entries of a passing OK; none on Cancel.
+using TicketDialogRunner = std::function<std::optional<TicketEntry>(const TicketNameCheck& check)>;
 
 struct AddTicketResult {
     bool added = false;

@@ -180,7 +180,8 @@ AddTicketResult Workspace::AddTicket(const TicketDialogRunner& dialog) {
     for (const TicketRow& r : rows_)
         existing.push_back(r.name);
     const std::size_t c = rows_.size();
-    const std::optional<TicketEntry> entry = dialog(existing);
+    const std::optional<TicketEntry> entry =
+        dialog([&](const std::string& name) { return CheckNewTicketName(name, existing); });
     if (!entry) return result;
 
     result.name = CutTicketName(entry->name);

@@ -17,8 +17,13 @@ bool TicketCommandsOn(const CommandStates& s) {
     return on;
 }
 
+// The dialog with one OK on these entries: a name the workspace's check refuses ends it as
+// Cancel would.
 TicketDialogRunner Entry(const std::string& name, const std::string& description = "") {
-    return [=](const std::vector<std::string>&) { return TicketEntry{name, description}; };
+    return [=](const TicketNameCheck& check) -> std::optional<TicketEntry> {
+        if (check(name)) return std::nullopt;
+        return TicketEntry{name, description};
+    };
 }
 
 TEST_F(WorkspaceTest, ShowQueueTicketsPicksTheQueuesTicketOrTheFirstRow) {
@@ -121,13 +126,8 @@ TEST_F(WorkspaceTest, AddTicketSavesTheShownValuesAndAttachesTheFirstTicket) {
     WriteQueues({Queue("Q")});
     Workspace& ws = Start();
     SetCopies(6);
-    std::vector<std::string> offered;
-    const AddTicketResult r = ws.AddTicket([&](const std::vector<std::string>& existing) {
-        offered = existing;
-        return TicketEntry{"Letter", "plain"};
-    });
+    const AddTicketResult r = ws.AddTicket(Entry("Letter", "plain"));
     ASSERT_TRUE(r.added);
-    EXPECT_TRUE(offered.empty());
     EXPECT_EQ(RowNames(), std::vector<std::string>{"Letter"});
     EXPECT_EQ(ws.SelectedTicketRow(), 0);
     EXPECT_EQ(ws.CurrentQueue()->ticketName, "Letter");
@@ -136,16 +136,19 @@ TEST_F(WorkspaceTest, AddTicketSavesTheShownValuesAndAttachesTheFirstTicket) {
     EXPECT_EQ(ReadBytes(TicketFile("Letter")),
               "Name=Letter\nDescription=plain\nModel=Mini\nVersion=3.0\nJTCopies=6\n");
 
-    // Clone of a changed ticket offers to save the old one first; the exact-case check is the
-    // dialog's, so "letter" is a new name.
+    // Clone of a changed ticket offers to save the old one first. The dialog's check, which the
+    // workspace gives it, refuses a listed name in its exact case only.
     SetCopies(8);
     editor_->modified = true;
     prompt_.Expect(text::kTicketChanged, PromptAnswer::No);
-    ASSERT_TRUE(ws.AddTicket([&](const std::vector<std::string>& existing) {
-                      offered = existing;
+    ASSERT_TRUE(ws.AddTicket([&](const TicketNameCheck& check) {
+                      const auto listed = check("Letter");
+                      EXPECT_TRUE(listed && listed->text == text::kTicketExists &&
+                                  listed->icon == MessageIcon::Error);
+                      EXPECT_FALSE(check("letter"));
+                      EXPECT_EQ(check("")->icon, MessageIcon::Warning);
                       return TicketEntry{"letter", ""};
                   }).added);
-    EXPECT_EQ(offered, std::vector<std::string>{"Letter"});
     EXPECT_EQ(ws.SelectedTicketRow(), 1);
     EXPECT_EQ(ws.CurrentQueue()->ticketName, "letter");
     EXPECT_NE(ReadBytes(TicketFile("letter")).find("JTCopies=8"), std::string::npos);
