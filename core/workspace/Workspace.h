@@ -106,6 +106,8 @@ public:
     const std::vector<TicketRow>& TicketRows() const { return rows_; }
     int SelectedTicketRow() const { return selectedRow_; }  // -1: none
     const CJobTicket& CurrentTicket() const { return ticket_; }
+    // The file the current ticket was read from or is saved to; empty when there is none.
+    const std::filesystem::path& CurrentTicketFile() const { return ticketFile_; }
     ModelBinding& Model() { return binding_; }
     ShownModel Shown() const { return shown_; }
     ITicketEditor* Editor() { return editor_.get(); }
@@ -137,8 +139,10 @@ public:
     void ShowQueueTickets(int row);
     // Add and Clone: a new ticket with the values shown now.
     AddTicketResult AddTicket(const TicketDialogRunner& dialog);
+    // Writes the current ticket to its own file (CurrentTicketFile()).
     bool SaveTicket();
     bool DeleteTicket();
+    // Reads the selected row's file again.
     bool ReloadTicket();
     void ResetTicketToDefaults();
     // Offers to save a changed ticket; the editor's changed mark is cleared in every case.
@@ -154,7 +158,7 @@ private:
     bool RefuseReadOnly();
     void MarkQueueListChanged();
     void SetTicketCommands(bool enabled);
-    bool LoadTicketNamed(const std::string& name);
+    bool LoadTicketFile(const std::filesystem::path& file);
     void BuildEditorView();
     TicketEditorHooks EditorHooks();
     void Detach();
@@ -172,6 +176,7 @@ private:
     int currentRow_ = -1;
 
     CJobTicket ticket_;
+    std::filesystem::path ticketFile_;  // its header may give another name
     ModelBinding binding_;
     ShownModel shown_ = ShownModel::NoQueue;
     std::unique_ptr<ITicketEditor> editor_;

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "armat/Text.h"
-#include "core/platform/PathNames.h"
 #include "core/workspace/Workspace.h"
 #include "core/workspace/WorkspaceTexts.h"
 
@@ -91,8 +90,10 @@ void Workspace::BuildEditorView() {
     editor_->RefreshFromRecord();
 }
 
-bool Workspace::LoadTicketNamed(const std::string& name) {
-    return LoadTicket(name, ticket_, binding_, ticketFolder_, EditorHooks(), prompt_.Sink());
+bool Workspace::LoadTicketFile(const fs::path& file) {
+    if (!LoadTicket(file, ticket_, binding_, EditorHooks(), prompt_.Sink())) return false;
+    ticketFile_ = file;
+    return true;
 }
 
 void Workspace::Detach() {
@@ -117,15 +118,17 @@ void Workspace::SelectTicket(int row) {
     selectedRow_ = row;
     SetTicketCommands(row >= 0);
     if (row < 0) return;
-    CPrintQueue* queue = CurrentQueue();
-    if (queue) queue->ticketName = rows_[static_cast<std::size_t>(row)].name;
+    const TicketRow& selected = rows_[static_cast<std::size_t>(row)];
+    if (CPrintQueue* queue = CurrentQueue()) queue->ticketName = selected.name;
     MarkQueueListChanged();
     TicketChangedPrompt();
-    if (queue && queue->ticketName != ticket_.name) LoadTicketNamed(queue->ticketName);
+    // The row's own file: two files may hold tickets of one name.
+    if (selected.file != ticketFile_) LoadTicketFile(selected.file);
 }
 
 void Workspace::ShowQueueTickets(int row) {
     Detach();
+    ticketFile_.clear();
     rows_.clear();
     selectedRow_ = -1;
     shown_ = ShownModel::NoQueue;
@@ -154,11 +157,9 @@ void Workspace::ShowQueueTickets(int row) {
                                                   kEditorDialogName, queue.version, pageIndex_});
         if (listing) {
             rows_ = listing->Rows(prompt_.Sink());
-            if (LoadTicketNamed(queue.ticketName)) {
-                const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const TicketRow& r) {
-                    return r.name == queue.ticketName;
-                });
-                if (it != rows_.end()) SelectTicket(static_cast<int>(it - rows_.begin()));
+            const int own = FindTicketRow(rows_, queue.ticketName);
+            if (own >= 0 && LoadTicketFile(rows_[static_cast<std::size_t>(own)].file)) {
+                SelectTicket(own);
             } else {
                 queues_[static_cast<std::size_t>(row)].ticketName.clear();
                 SetTicketCommands(false);
@@ -188,10 +189,16 @@ AddTicketResult Workspace::AddTicket(const TicketDialogRunner& dialog) {
     result.nameCut = result.name != entry->name;
     result.description = FirstChars(entry->description, kMaxTicketDescriptionChars);
     result.descriptionCut = result.description != entry->description;
+    const PathResult file = NewTicketFile(folders_, queue->model, result.name);
+    if (!file) {
+        prompt_.Tell(file.error, MessageIcon::Error);
+        return result;
+    }
     // The cut name may meet a listed ticket, or a file of another version that is not listed:
     // neither is replaced.
+    std::error_code ec;
     if (std::find(existing.begin(), existing.end(), result.name) != existing.end() ||
-        TicketFileExists(ticketFolder_, result.name)) {
+        fs::exists(file.path, ec)) {
         prompt_.Tell(text::kTicketExists, MessageIcon::Error);
         return result;
     }
@@ -203,8 +210,8 @@ AddTicketResult Workspace::AddTicket(const TicketDialogRunner& dialog) {
     ticket_.version = queue->version;
     ticket_.dataSize = binding_.RecordSize();
     ticket_.data = binding_.RecordBuffer();
-    rows_.push_back(
-        {result.name, result.description, ticketFolder_ / (result.name + kTicketExtension)});
+    ticketFile_ = file.path;
+    rows_.push_back({result.name, result.description, file.path});
     SelectTicket(static_cast<int>(c));
     SetTicketCommands(true);
     if (c == 0) queue->ticketName = result.name;
@@ -220,8 +227,8 @@ AddTicketResult Workspace::AddTicket(const TicketDialogRunner& dialog) {
 }
 
 bool Workspace::SaveTicket() {
-    return quillon::SaveTicket(ticket_, binding_, folders_, ticketFolder_, EditorHooks(),
-                               prompt_.Sink());
+    return !ticketFile_.empty() &&
+           quillon::SaveTicket(ticket_, binding_, ticketFile_, EditorHooks(), prompt_.Sink());
 }
 
 bool Workspace::DeleteTicket() {
@@ -251,8 +258,7 @@ bool Workspace::DeleteTicket() {
 }
 
 bool Workspace::ReloadTicket() {
-    const CPrintQueue* queue = CurrentQueue();
-    return queue && LoadTicketNamed(queue->ticketName);
+    return selectedRow_ >= 0 && LoadTicketFile(rows_[static_cast<std::size_t>(selectedRow_)].file);
 }
 
 void Workspace::ResetTicketToDefaults() {

@@ -87,8 +87,7 @@ int RunPreview(const PreviewOptions& options) {
     }
     if (!options.ticket.isEmpty()) {
         const fs::path file = options.ticket.toStdString();
-        if (file.extension() != kTicketExtension ||
-            !LoadTicket(file.stem().string(), ticket, binding, file.parent_path(), {}, sink) ||
+        if (file.extension() != kTicketExtension || !LoadTicket(file, ticket, binding, {}, sink) ||
             failed) {
             if (!failed) Line("The job ticket " + file.string() + " cannot be read.");
             return 1;

@@ -231,6 +231,67 @@ TEST_F(WorkspaceTest, DeleteRemovesTheSelectedRowsOwnFile) {
     EXPECT_TRUE(fs::exists(TicketFile("Shown")));
 }
 
+// A ticket file renamed by hand (or copied from another machine) keeps the name in its header:
+// it is listed under that name and opened, saved, reloaded and deleted as its own file.
+TEST_F(WorkspaceTest, ARenamedTicketFileIsOpenedSavedAndDeletedAsItsOwnFile) {
+    WriteTicket("A", 4);
+    WriteBytes(TicketFile("renamed"), TicketText("Inner", 5));
+    WriteQueues({Queue("Q", "Mini", "3.0", "Inner")});
+    Workspace& ws = Start();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"A", "Inner"}));
+    EXPECT_EQ(ws.SelectedTicketRow(), 1);  // the queue's ticket
+    EXPECT_EQ(ws.CurrentQueue()->ticketName, "Inner");
+    EXPECT_EQ(Copies(), 5);
+    ws.SelectTicket(0);
+    EXPECT_EQ(Copies(), 4);
+    ws.SelectTicket(1);
+    EXPECT_EQ(Copies(), 5);
+    EXPECT_TRUE(prompt_.told.empty());
+
+    SetCopies(9);
+    ASSERT_TRUE(ws.SaveTicket());
+    EXPECT_EQ(ReadBytes(TicketFile("renamed")), TicketText("Inner", 9));
+    EXPECT_FALSE(fs::exists(TicketFile("Inner")));
+    SetCopies(2);
+    ASSERT_TRUE(ws.ReloadTicket());
+    EXPECT_EQ(Copies(), 9);
+
+    // A new ticket is saved as <name>.jt2, and never over the renamed file.
+    EXPECT_FALSE(ws.AddTicket(Entry("renamed")).added);
+    EXPECT_EQ(prompt_.told.back().second, text::kTicketExists);
+    EXPECT_EQ(ReadBytes(TicketFile("renamed")), TicketText("Inner", 9));
+
+    prompt_.Expect(text::kDeleteTicket, PromptAnswer::Yes);
+    ASSERT_TRUE(ws.DeleteTicket());
+    EXPECT_FALSE(fs::exists(TicketFile("renamed")));
+    EXPECT_TRUE(fs::exists(TicketFile("A")));
+}
+
+// Two files whose headers give one name are two rows, each opened and saved as its own file. A
+// queue names its ticket by that name: it gets the file of that name when there is one.
+TEST_F(WorkspaceTest, TwoFilesOfOneHeaderNameAreTwoRowsWithTheirOwnFiles) {
+    WriteBytes(TicketFile("Copy"), TicketText("Inner", 6));
+    WriteTicket("Inner", 5);
+    WriteQueues({Queue("Q", "Mini", "3.0", "Inner")});
+    Workspace& ws = Start();
+    ASSERT_EQ(RowNames(), (std::vector<std::string>{"Inner", "Inner"}));
+    EXPECT_EQ(ws.TicketRows()[0].file, TicketFile("Copy"));
+    EXPECT_EQ(ws.SelectedTicketRow(), 1);
+    EXPECT_EQ(Copies(), 5);
+
+    ws.SelectTicket(0);
+    EXPECT_EQ(Copies(), 6);
+    SetCopies(8);
+    ASSERT_TRUE(ws.SaveTicket());
+    EXPECT_EQ(ReadBytes(TicketFile("Copy")), TicketText("Inner", 8));
+    EXPECT_EQ(ReadBytes(TicketFile("Inner")), TicketText("Inner", 5));
+    ws.SelectTicket(1);
+    EXPECT_EQ(Copies(), 5);
+    ws.SelectTicket(0);
+    EXPECT_EQ(Copies(), 8);
+    EXPECT_TRUE(prompt_.told.empty());
+}
+
 TEST_F(WorkspaceTest, ReloadDiscardsChangesAndSetDefaultMarksTheTicketChanged) {
     WriteTicket("A", 4);
     WriteQueues({Queue("Q0", "Mini", "3.0", "A"), Queue("Q1")});
