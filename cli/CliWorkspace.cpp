@@ -1,6 +1,6 @@
 #include "cli/CliWorkspace.h"
 
-#include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 namespace quillon::cli {
@@ -68,16 +68,15 @@ bool RequireModel(Workspace& ws) {
 }
 
 bool PickTicket(Workspace& ws, const std::string& name) {
-    const auto& rows = ws.TicketRows();
-    const auto it =
-        std::find_if(rows.begin(), rows.end(), [&](const TicketRow& r) { return r.name == name; });
+    const int row = FindTicketRow(ws.TicketRows(), name);
     const CPrintQueue& q = *ws.CurrentQueue();
-    if (it == rows.end())
+    if (row < 0)
         return Refuse("No job ticket \"" + name + "\" of " + q.model + " " + q.version + " is in " +
                       ws.TicketFolder().string() + ".");
-    ws.SelectTicket(static_cast<int>(it - rows.begin()));
-    if (ws.CurrentTicket().name != name)
-        return Refuse("The job ticket " + it->file.string() + " cannot be read.");
+    ws.SelectTicket(row);
+    const std::filesystem::path& file = ws.TicketRows()[static_cast<std::size_t>(row)].file;
+    if (ws.CurrentTicketFile() != file)
+        return Refuse("The job ticket " + file.string() + " cannot be read.");
     return true;
 }
 

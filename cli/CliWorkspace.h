@@ -45,7 +45,8 @@ bool ShowQueue(Workspace& ws, const std::string& name);
 // The shown queue's model is attached; false after a message saying why not.
 bool RequireModel(Workspace& ws);
 
-// Selects the listed ticket of that name, which loads it; false after a message.
+// Selects the listed ticket of that name (FindTicketRow), which loads its file; false after a
+// message.
 bool PickTicket(Workspace& ws, const std::string& name);
 
 // A ticket row is selected (the queue's ticket, or the first listed one when the queue's

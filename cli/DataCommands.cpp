@@ -228,8 +228,8 @@ int RunTicketAdd(const CliContext& ctx, const TicketAddOptions& o) {
         if (!SetField(ws->Model().Component(), assignment)) return 1;
 
     const AddTicketResult r =
-        ws->AddTicket([&](const std::vector<std::string>& existing) -> std::optional<TicketEntry> {
-            if (auto problem = CheckNewTicketName(o.name, existing)) {
+        ws->AddTicket([&](const TicketNameCheck& check) -> std::optional<TicketEntry> {
+            if (auto problem = check(o.name)) {
                 Refuse(problem->text);
                 return std::nullopt;
             }

@@ -39,8 +39,7 @@ bool ImportTicketFile(const std::string& path, ModelBinding& binding, CJobTicket
     if (file.extension() != kTicketExtension)
         return Refuse("A ticket file name ends with " + std::string(kTicketExtension) + ": " +
                       path);
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    if (LoadTicket(file.stem().string(), ticket, binding, folder, {}, sink)) return true;
+    if (LoadTicket(file, ticket, binding, {}, sink)) return true;
     return Refuse("The job ticket " + path + " cannot be read.");
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -24,6 +25,17 @@ struct CPrintQueue {
     std::string version;
     std::string ticketName;
     std::string description;
+
+    // A string field whose bytes in the queue list it was read from are not the UTF-8 form of
+    // its text (Windows-1252 or UTF-16 written by another program): while the field still holds
+    // that text, the list writes those bytes back, so the other program reads what it wrote.
+    struct StoredText {
+        std::string CPrintQueue::*field;
+        std::string text;   // the text the bytes were read as
+        std::string bytes;  // the whole archive string: length prefix, marker and characters
+        bool operator==(const StoredText&) const = default;
+    };
+    std::vector<StoredText> storedTexts;
 
     bool operator==(const CPrintQueue&) const = default;
 };

@@ -16,6 +16,9 @@ public:
     explicit ArchiveReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::size_t Offset() const { return pos_; }
+    std::string BytesFrom(std::size_t start) const {
+        return std::string(reinterpret_cast<const char*>(bytes_.data() + start), pos_ - start);
+    }
     bool AtEnd() const { return pos_ == bytes_.size(); }
     const std::string& Error() const { return error_; }
 
@@ -98,6 +101,11 @@ private:
     std::string error_;
 };
 
+// The string fields after the address, in the file's order: description before ticketName.
+constexpr std::string CPrintQueue::*kTailTexts[] = {&CPrintQueue::model, &CPrintQueue::version,
+                                                    &CPrintQueue::description,
+                                                    &CPrintQueue::ticketName};
+
 void PutU16(std::string& out, std::uint16_t v) {
     out.push_back(static_cast<char>(v & 0xFF));
     out.push_back(static_cast<char>(v >> 8));
@@ -123,29 +131,44 @@ void PutString(std::string& out, const std::string& s) {
     out += s;
 }
 
+// Reads one string field, keeping its bytes when they are not the UTF-8 form of its text.
+bool ReadText(ArchiveReader& in, CPrintQueue& q, std::string CPrintQueue::*field) {
+    const std::size_t start = in.Offset();
+    auto text = in.String();
+    if (!text) return false;
+    std::string bytes = in.BytesFrom(start);
+    std::string utf8;
+    PutString(utf8, *text);
+    if (bytes != utf8) q.storedTexts.push_back({field, *text, std::move(bytes)});
+    q.*field = std::move(*text);
+    return true;
+}
+
+// A string field: its stored bytes while it holds the text they were read as, else UTF-8.
+void PutText(std::string& out, const CPrintQueue& q, std::string CPrintQueue::*field) {
+    for (const CPrintQueue::StoredText& stored : q.storedTexts)
+        if (stored.field == field && stored.text == q.*field) {
+            out += stored.bytes;
+            return;
+        }
+    PutString(out, q.*field);
+}
+
 std::optional<CPrintQueue> ReadRecord(ArchiveReader& in) {
     CPrintQueue q;
-    auto name = in.String();
-    if (!name) return std::nullopt;
-    q.name = std::move(*name);
+    if (!ReadText(in, q, &CPrintQueue::name)) return std::nullopt;
     const auto type = in.U16();
     if (!type) return std::nullopt;
     q.type = static_cast<std::int16_t>(*type);
     const auto port = in.U16();
     if (!port) return std::nullopt;
     q.port = *port;
-    auto queue = in.String();
-    if (!queue) return std::nullopt;
-    q.queueOrFolder = std::move(*queue);
+    if (!ReadText(in, q, &CPrintQueue::queueOrFolder)) return std::nullopt;
     const auto address = in.U32();
     if (!address) return std::nullopt;
     q.ipAddress = *address;
-    // The file keeps description before ticketName.
-    for (std::string* field : {&q.model, &q.version, &q.description, &q.ticketName}) {
-        auto text = in.String();
-        if (!text) return std::nullopt;
-        *field = std::move(*text);
-    }
+    for (auto field : kTailTexts)
+        if (!ReadText(in, q, field)) return std::nullopt;
     return q;
 }
 
@@ -181,15 +204,13 @@ std::string WriteQueueList(const std::vector<CPrintQueue>& queues) {
         PutU32(out, static_cast<std::uint32_t>(queues.size()));
     }
     for (const CPrintQueue& q : queues) {
-        PutString(out, q.name);
+        PutText(out, q, &CPrintQueue::name);
         PutU16(out, static_cast<std::uint16_t>(q.type));
         PutU16(out, q.port);
-        PutString(out, q.queueOrFolder);
+        PutText(out, q, &CPrintQueue::queueOrFolder);
         PutU32(out, q.ipAddress);
-        PutString(out, q.model);
-        PutString(out, q.version);
-        PutString(out, q.description);
-        PutString(out, q.ticketName);
+        for (auto field : kTailTexts)
+            PutText(out, q, field);
     }
     return out;
 }

@@ -37,32 +37,22 @@ std::string HexCode(armat::HRESULT hr) {
 
 }  // namespace
 
-bool SaveTicket(CJobTicket& ticket, ModelBinding& binding, const Folders& folders,
-                fs::path& ticketFolder, const TicketEditorHooks& hooks, const MessageSink& sink) {
+bool SaveTicket(CJobTicket& ticket, ModelBinding& binding, const fs::path& file,
+                const TicketEditorHooks& hooks, const MessageSink& sink) {
     if (ticket.name.empty() || !binding.RecordBuffer()) return false;
     if (hooks.commitToRecord) hooks.commitToRecord();
     ticket.data = binding.RecordBuffer();
 
-    const PathResult folder = folders.ModelTicketFolder(ticket.model);
-    if (!folder) {
-        Report(sink, MessageIcon::Error, folder.error);
-        return false;
-    }
-    ticketFolder = folder.path;
-    if (auto err = CheckPathName(ticket.name, "job ticket")) {
-        Report(sink, MessageIcon::Error, *err);
-        return false;
-    }
+    const fs::path folder = file.parent_path();
     std::error_code ec;
-    fs::create_directories(ticketFolder, ec);
-    if (std::error_code isDir; !fs::is_directory(ticketFolder, isDir)) {
+    fs::create_directories(folder, ec);
+    if (std::error_code isDir; !fs::is_directory(folder, isDir)) {
         // A file in the way, or a folder that cannot be made: say which folder, not which file.
         Report(sink, MessageIcon::Error,
-               "The job ticket was not saved. The folder " + ticketFolder.string() +
+               "The job ticket was not saved. The folder " + folder.string() +
                    " cannot be created" + (ec ? ": " + ec.message() : std::string()) + ".");
         return false;
     }
-    const fs::path file = ticketFolder / (ticket.name + kTicketExtension);
     // A ticket file that cannot be read may hold values the record never had.
     if (const FileRead earlier = ReadWholeFile(file); earlier.state == FileReadState::Unreadable) {
         Report(sink, MessageIcon::Error,
@@ -94,17 +84,18 @@ bool SaveTicket(CJobTicket& ticket, ModelBinding& binding, const Folders& folder
     return false;
 }
 
-bool LoadTicket(const std::string& name, CJobTicket& ticket, ModelBinding& binding,
-                const fs::path& ticketFolder, const TicketEditorHooks& hooks,
-                const MessageSink& sink) {
-    if (name.empty()) return false;
+PathResult NewTicketFile(const Folders& folders, const std::string& model,
+                         const std::string& name) {
+    PathResult folder = folders.ModelTicketFolder(model);
+    if (!folder) return folder;
+    if (auto err = CheckPathName(name, "job ticket")) return {{}, *err};
+    return {folder.path / (name + kTicketExtension), {}};
+}
+
+bool LoadTicket(const fs::path& file, CJobTicket& ticket, ModelBinding& binding,
+                const TicketEditorHooks& hooks, const MessageSink& sink) {
     ticket.data = binding.RecordBuffer();
     ticket.dataSize = binding.RecordSize();
-    if (auto err = CheckPathName(name, "job ticket")) {
-        Report(sink, MessageIcon::Error, *err);
-        return false;
-    }
-    const fs::path file = ticketFolder / (name + kTicketExtension);
     const FileRead read = ReadWholeFile(file);
     if (read.state == FileReadState::Missing) return false;
     if (read.state == FileReadState::Unreadable) {
@@ -159,6 +150,16 @@ std::vector<TicketRow> ListTicketRows(const fs::path& ticketFolder, const std::s
     return rows;
 }
 
+int FindTicketRow(const std::vector<TicketRow>& rows, const std::string& name) {
+    int first = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].name != name) continue;
+        if (rows[i].file.filename() == name + kTicketExtension) return static_cast<int>(i);
+        if (first < 0) first = static_cast<int>(i);
+    }
+    return first;
+}
+
 std::optional<TicketNameProblem> CheckNewTicketName(const std::string& name,
                                                     const std::vector<std::string>& existingNames) {
     if (name.empty())
@@ -181,12 +182,6 @@ std::optional<TicketNameProblem> CheckNewTicketName(const std::string& name,
         return TicketNameProblem{MessageIcon::Error,
                                  "A job ticket with this name already exists !"};
     return std::nullopt;
-}
-
-bool TicketFileExists(const fs::path& ticketFolder, const std::string& name) {
-    std::error_code ec;
-    return !CheckPathName(name, "job ticket") &&
-           fs::exists(ticketFolder / (name + kTicketExtension), ec);
 }
 
 std::string CutTicketName(const std::string& name) {

@@ -25,19 +25,21 @@ struct TicketEditorHooks {
     std::function<void()> clearModified;
 };
 
-// Writes the ticket file of ticket into <ticket root>/<model>/ (created when missing), through
-// a temporary file that receives the header and the component's lines before it replaces the
-// earlier file. ticketFolder becomes that folder. False, after one message, on failure; the
-// earlier file then stays as it was.
-bool SaveTicket(CJobTicket& ticket, ModelBinding& binding, const Folders& folders,
-                std::filesystem::path& ticketFolder, const TicketEditorHooks& hooks,
-                const MessageSink& sink);
+// Writes ticket to file (its folder is created when missing), through a temporary file that
+// receives the header and the component's lines before it replaces the earlier file. False,
+// after one message, on failure; the earlier file then stays as it was.
+bool SaveTicket(CJobTicket& ticket, ModelBinding& binding, const std::filesystem::path& file,
+                const TicketEditorHooks& hooks, const MessageSink& sink);
 
-// Reads <ticketFolder>/<name>.jt2 into ticket and the record. False when the file cannot be
-// opened (nothing changed) or the ticket has no name after reading.
-bool LoadTicket(const std::string& name, CJobTicket& ticket, ModelBinding& binding,
-                const std::filesystem::path& ticketFolder, const TicketEditorHooks& hooks,
-                const MessageSink& sink);
+// The file of a new ticket, <ticket root>/<model>/<name>.jt2, or why the model or the name
+// cannot be a file name. A ticket read from a file is saved back to that file, whatever name
+// its header gives.
+PathResult NewTicketFile(const Folders& folders, const std::string& model, const std::string& name);
+
+// Reads file into ticket and the record. False when the file cannot be opened (nothing
+// changed) or the ticket has no name after reading.
+bool LoadTicket(const std::filesystem::path& file, CJobTicket& ticket, ModelBinding& binding,
+                const TicketEditorHooks& hooks, const MessageSink& sink);
 
 // Reads only the header of file into ticket; false, with ticket unchanged, when the file cannot
 // be opened.
@@ -57,6 +59,10 @@ std::vector<TicketRow> ListTicketRows(const std::filesystem::path& ticketFolder,
                                       const std::string& model, const std::string& version,
                                       const MessageSink& sink);
 
+// The listed ticket of that name (a queue names its ticket by the name in its header): the row
+// of <name>.jt2 when it is listed, else the first row of that name; -1 when none is listed.
+int FindTicketRow(const std::vector<TicketRow>& rows, const std::string& name);
+
 // The checks of the ticket description dialog on a new name: the message of the first that
 // fails (with its icon), or none. Also refuses names that cannot be file names.
 struct TicketNameProblem {
@@ -65,9 +71,6 @@ struct TicketNameProblem {
 };
 std::optional<TicketNameProblem> CheckNewTicketName(const std::string& name,
                                                     const std::vector<std::string>& existingNames);
-
-// True when <ticketFolder>/<name>.jt2 exists, whatever model or version its header names.
-bool TicketFileExists(const std::filesystem::path& ticketFolder, const std::string& name);
 
 // The name cut so that <name>.jt2 fits in a file name (255 bytes), never inside a character.
 std::string CutTicketName(const std::string& name);

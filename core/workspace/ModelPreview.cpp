@@ -34,9 +34,7 @@ bool ModelPreview::Open(const std::filesystem::path& model, std::string version,
         return false;
     }
     if (!ticketFile.empty() && (ticketFile.extension() != kTicketExtension ||
-                                !LoadTicket(ticketFile.stem().string(), ticket_, binding_,
-                                            ticketFile.parent_path(), {}, noting) ||
-                                failed)) {
+                                !LoadTicket(ticketFile, ticket_, binding_, {}, noting) || failed)) {
         if (!failed)
             Report(sink, MessageIcon::Error,
                    "The job ticket " + ticketFile.string() + " cannot be read.");

@@ -36,15 +36,17 @@ namespace quillon {
 using QueueDialogRunner = std::function<bool(
     QueueDialogModel& model, const std::function<std::optional<std::string>()>& ok)>;
 
-// What the ticket description dialog gives on OK. Its checks (CheckNewTicketName) belong to the
-// dialog.
+// What the ticket description dialog gives on OK.
 struct TicketEntry {
     std::string name;
     std::string description;
 };
-// Runs the ticket description dialog with the names of the listed tickets; none on Cancel.
-using TicketDialogRunner =
-    std::function<std::optional<TicketEntry>(const std::vector<std::string>& existingNames)>;
+// The checks of a new ticket name (CheckNewTicketName against the listed tickets): the problem
+// to show, with its icon, or none.
+using TicketNameCheck = std::function<std::optional<TicketNameProblem>(const std::string& name)>;
+// Runs the ticket description dialog: on each OK calls check(name); a problem is shown while
+// the dialog stays open. The entries of a passing OK; none on Cancel.
+using TicketDialogRunner = std::function<std::optional<TicketEntry>(const TicketNameCheck& check)>;
 
 struct AddTicketResult {
     bool added = false;
@@ -124,6 +126,8 @@ public:
     const std::vector<TicketRow>& TicketRows() const { return rows_; }
     int SelectedTicketRow() const { return selectedRow_; }  // -1: none
     const CJobTicket& CurrentTicket() const { return ticket_; }
+    // The file the current ticket was read from or is saved to; empty when there is none.
+    const std::filesystem::path& CurrentTicketFile() const { return ticketFile_; }
     ModelBinding& Model() { return binding_; }
     ShownModel Shown() const { return shown_; }
     ITicketEditor* Editor() { return editor_.get(); }
@@ -158,8 +162,10 @@ public:
     void ShowQueueTickets(int row);
     // Add and Clone: a new ticket with the values shown now.
     AddTicketResult AddTicket(const TicketDialogRunner& dialog);
+    // Writes the current ticket to its own file (CurrentTicketFile()).
     bool SaveTicket();
     bool DeleteTicket();
+    // Reads the selected row's file again.
     bool ReloadTicket();
     void ResetTicketToDefaults();
     // Offers to save a changed ticket; the editor's changed mark is cleared in every case.
@@ -177,7 +183,7 @@ private:
     bool RefuseReadOnly();
     void MarkQueueListChanged();
     void SetTicketCommands(bool enabled);
-    bool LoadTicketNamed(const std::string& name);
+    bool LoadTicketFile(const std::filesystem::path& file);
     void BuildEditorView();
     TicketEditorHooks EditorHooks();
     void Detach();
@@ -197,6 +203,7 @@ private:
     int currentRow_ = -1;
 
     CJobTicket ticket_;
+    std::filesystem::path ticketFile_;  // its header may give another name
     ModelBinding binding_;
     ShownModel shown_ = ShownModel::NoQueue;
     std::unique_ptr<ITicketEditor> editor_;

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "armat/Text.h"
-#include "core/platform/PathNames.h"
 #include "core/workspace/Workspace.h"
 #include "core/workspace/WorkspaceTexts.h"
 
@@ -86,8 +85,10 @@ void Workspace::BuildEditorView() {
     if (editor_) FillEditor(*editor_);
 }
 
-bool Workspace::LoadTicketNamed(const std::string& name) {
-    return LoadTicket(name, ticket_, binding_, ticketFolder_, EditorHooks(), prompt_.Sink());
+bool Workspace::LoadTicketFile(const fs::path& file) {
+    if (!LoadTicket(file, ticket_, binding_, EditorHooks(), prompt_.Sink())) return false;
+    ticketFile_ = file;
+    return true;
 }
 
 void Workspace::Detach() {
@@ -112,15 +113,17 @@ void Workspace::SelectTicket(int row) {
     selectedRow_ = row;
     SetTicketCommands(row >= 0);
     if (row < 0) return;
-    CPrintQueue* queue = CurrentQueue();
-    if (queue) queue->ticketName = rows_[static_cast<std::size_t>(row)].name;
+    const TicketRow& selected = rows_[static_cast<std::size_t>(row)];
+    if (CPrintQueue* queue = CurrentQueue()) queue->ticketName = selected.name;
     MarkQueueListChanged();
     TicketChangedPrompt();
-    if (queue && queue->ticketName != ticket_.name) LoadTicketNamed(queue->ticketName);
+    // The row's own file: two files may hold tickets of one name.
+    if (selected.file != ticketFile_) LoadTicketFile(selected.file);
 }
 
 void Workspace::ShowQueueTickets(int row) {
     Detach();
+    ticketFile_.clear();
     rows_.clear();
     selectedRow_ = -1;
     shown_ = ShownModel::NoQueue;
@@ -149,11 +152,9 @@ void Workspace::ShowQueueTickets(int row) {
                                                   kEditorDialogName, queue.version, pageIndex_});
         if (listing) {
             rows_ = listing->Rows(prompt_.Sink());
-            if (LoadTicketNamed(queue.ticketName)) {
-                const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const TicketRow& r) {
-                    return r.name == queue.ticketName;
-                });
-                if (it != rows_.end()) SelectTicket(static_cast<int>(it - rows_.begin()));
+            const int own = FindTicketRow(rows_, queue.ticketName);
+            if (own >= 0 && LoadTicketFile(rows_[static_cast<std::size_t>(own)].file)) {
+                SelectTicket(own);
             } else {
                 queues_[static_cast<std::size_t>(row)].ticketName.clear();
                 SetTicketCommands(false);
@@ -175,17 +176,24 @@ AddTicketResult Workspace::AddTicket(const TicketDialogRunner& dialog) {
     for (const TicketRow& r : rows_)
         existing.push_back(r.name);
     const std::size_t c = rows_.size();
-    const std::optional<TicketEntry> entry = dialog(existing);
+    const std::optional<TicketEntry> entry =
+        dialog([&](const std::string& name) { return CheckNewTicketName(name, existing); });
     if (!entry) return result;
 
     result.name = CutTicketName(entry->name);
     result.nameCut = result.name != entry->name;
     result.description = FirstChars(entry->description, kMaxTicketDescriptionChars);
     result.descriptionCut = result.description != entry->description;
+    const PathResult file = NewTicketFile(folders_, queue->model, result.name);
+    if (!file) {
+        prompt_.Tell(file.error, MessageIcon::Error);
+        return result;
+    }
     // The cut name may meet a listed ticket, or a file of another version that is not listed:
     // neither is replaced.
+    std::error_code ec;
     if (std::find(existing.begin(), existing.end(), result.name) != existing.end() ||
-        TicketFileExists(ticketFolder_, result.name)) {
+        fs::exists(file.path, ec)) {
         prompt_.Tell(text::kTicketExists, MessageIcon::Error);
         return result;
     }
@@ -197,8 +205,8 @@ AddTicketResult Workspace::AddTicket(const TicketDialogRunner& dialog) {
     ticket_.version = queue->version;
     ticket_.dataSize = binding_.RecordSize();
     ticket_.data = binding_.RecordBuffer();
-    rows_.push_back(
-        {result.name, result.description, ticketFolder_ / (result.name + kTicketExtension)});
+    ticketFile_ = file.path;
+    rows_.push_back({result.name, result.description, file.path});
     SelectTicket(static_cast<int>(c));
     SetTicketCommands(true);
     if (c == 0) queue->ticketName = result.name;
@@ -214,8 +222,8 @@ AddTicketResult Workspace::AddTicket(const TicketDialogRunner& dialog) {
 }
 
 bool Workspace::SaveTicket() {
-    return quillon::SaveTicket(ticket_, binding_, folders_, ticketFolder_, EditorHooks(),
-                               prompt_.Sink());
+    return !ticketFile_.empty() &&
+           quillon::SaveTicket(ticket_, binding_, ticketFile_, EditorHooks(), prompt_.Sink());
 }
 
 bool Workspace::DeleteTicket() {
@@ -245,8 +253,7 @@ bool Workspace::DeleteTicket() {
 }
 
 bool Workspace::ReloadTicket() {
-    const CPrintQueue* queue = CurrentQueue();
-    return queue && LoadTicketNamed(queue->ticketName);
+    return selectedRow_ >= 0 && LoadTicketFile(rows_[static_cast<std::size_t>(selectedRow_)].file);
 }
 
 void Workspace::ResetTicketToDefaults() {

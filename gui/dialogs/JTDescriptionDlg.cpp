@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/tickets/TicketFiles.h"
 #include "gui/dialogs/DialogIds.h"
 #include "gui/dialogs/Naming.h"
 
@@ -15,9 +14,8 @@ namespace quillon {
 
 inline constexpr int kMaxTicketFieldChars = 255;
 
-CJTDescriptionDlg::CJTDescriptionDlg(std::vector<std::string> existingNames, IPrompt& prompt,
-                                     QWidget* parent)
-    : QDialog(parent), existingNames_(std::move(existingNames)), prompt_(prompt) {
+CJTDescriptionDlg::CJTDescriptionDlg(TicketNameCheck check, IPrompt& prompt, QWidget* parent)
+    : QDialog(parent), check_(std::move(check)), prompt_(prompt) {
     Named(this, "ticketDialog", kTicketDialogCaption);
     setWindowTitle(kTicketDialogCaption);
     name_ = Named(new QLineEdit, ids::kTicketName, "Name");
@@ -57,7 +55,7 @@ CJTDescriptionDlg::CJTDescriptionDlg(std::vector<std::string> existingNames, IPr
 void CJTDescriptionDlg::accept() {
     name = name_->text().toStdString();
     description = description_->text().toStdString();
-    if (const auto problem = CheckNewTicketName(name, existingNames_)) {
+    if (const auto problem = check_(name)) {
         prompt_.Tell(problem->text, problem->icon);
         return;
     }
@@ -65,9 +63,8 @@ void CJTDescriptionDlg::accept() {
 }
 
 TicketDialogRunner MakeTicketDialogRunner(QWidget* parent, IPrompt& prompt) {
-    return [parent,
-            &prompt](const std::vector<std::string>& existingNames) -> std::optional<TicketEntry> {
-        CJTDescriptionDlg dialog(existingNames, prompt, parent);
+    return [parent, &prompt](const TicketNameCheck& check) -> std::optional<TicketEntry> {
+        CJTDescriptionDlg dialog(check, prompt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return TicketEntry{dialog.name, dialog.description};
     };

@@ -1,8 +1,7 @@
-// The dialog in which the person names a new job ticket. OK runs CheckNewTicketName.
+// The dialog in which the person names a new job ticket. OK runs the check the workspace gives.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include <QDialog>
 
@@ -18,8 +17,7 @@ inline constexpr char kTicketDialogCaption[] = "Job Ticket Description";
 class CJTDescriptionDlg : public QDialog {
     Q_OBJECT
 public:
-    CJTDescriptionDlg(std::vector<std::string> existingNames, IPrompt& prompt,
-                      QWidget* parent = nullptr);
+    CJTDescriptionDlg(TicketNameCheck check, IPrompt& prompt, QWidget* parent = nullptr);
 
     // After OK: the person's entries.
     std::string name;
@@ -28,7 +26,7 @@ public:
     void accept() override;
 
 private:
-    std::vector<std::string> existingNames_;
+    TicketNameCheck check_;
     IPrompt& prompt_;
     QLineEdit* name_ = nullptr;
     QLineEdit* description_ = nullptr;

@@ -153,8 +153,7 @@ FileCommands RenderAsTheDriverDoes(const fs::path& ticketFile, const fs::path& f
     ModelBinding binding;
     CJobTicket ticket;
     EXPECT_TRUE(binding.AttachModel(model, "3.0", &ticket, nullptr));
-    EXPECT_TRUE(LoadTicket(ticketFile.stem().string(), ticket, binding, ticketFile.parent_path(),
-                           {}, nullptr));
+    EXPECT_TRUE(LoadTicket(ticketFile, ticket, binding, {}, nullptr));
     WriteSenderAddress(binding.Component(), OwnIPv4Address());
     auto set = CJTCommandSet::Load(model.string(), "3.0", nullptr);
     EXPECT_TRUE(set);

@@ -204,6 +204,41 @@ TEST_F(CliData, TwoQueuesOfOneNameAreTheFirstForEveryCommand) {
     EXPECT_EQ(Cli({"tickets", "Dup"}).out, "T\t\n");
 }
 
+// A ticket is named by the name in its header, whatever its file is called; the command reads
+// the listed row's own file.
+TEST_F(CliData, TicketsAreNamedAsListedAndReadFromTheirOwnFile) {
+    ASSERT_EQ(
+        Cli({"queue", "add", "P", "--type", "folder", "--folder", "/tmp", "--model", "Nimbar 9"})
+            .status,
+        0);
+    const fs::path folder = user_ / "JobTickets" / "Nimbar 9";
+    WriteBytes(folder / "renamed.jt2",
+               "Name=Inner\nDescription=moved\nModel=Nimbar 9\nVersion=3.0\nJTCopies=4\n");
+    EXPECT_EQ(Cli({"tickets", "P"}).out, "Inner\tmoved\n");
+    CliRun r = Cli({"ticket", "show", "P", "Inner"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Name=Inner\nDescription=moved\n")) << r.out.substr(0, 80);
+    EXPECT_NE(r.out.find("\nJTCopies=4\n"), std::string::npos);
+    r = Cli({"ticket", "show", "P", "renamed"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "No job ticket \"renamed\" of Nimbar 9 3.0 is in " + folder.string() + ".\n");
+    ASSERT_EQ(Cli({"ticket", "add", "P", "Copy", "--from", "Inner"}).status, 0);
+    EXPECT_NE(ReadBytes(folder / "Copy.jt2").find("\nJTCopies=4\n"), std::string::npos);
+    r = Cli({"queue", "add", "P2", "--type", "folder", "--folder", "/tmp", "--model", "Nimbar 9",
+             "--ticket", "Inner"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Cli({"queues"}).out.find("\tInner\t"), std::string::npos);
+
+    // A second file of that name: the name reads the file called so.
+    WriteBytes(folder / "Inner.jt2",
+               "Name=Inner\nDescription=\nModel=Nimbar 9\nVersion=3.0\nJTCopies=7\n");
+    EXPECT_EQ(Cli({"tickets", "P"}).out, "Copy\t\nInner\t\nInner\tmoved\n");
+    r = Cli({"ticket", "show", "P", "Inner"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Name=Inner\nDescription=\n")) << r.out.substr(0, 80);
+    EXPECT_NE(r.out.find("\nJTCopies=7\n"), std::string::npos);
+}
+
 TEST_F(CliData, QueueAddRefusesAModelItCouldNeverShow) {
     TempDir install;
     WriteBytes(install / "Models" / "Other name.xml",

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -99,20 +100,19 @@ TEST(QueueListFile, CountOf65535UsesTheLongForm) {
     EXPECT_TRUE(r.damage.empty());
 }
 
+// Name "Zü€𝄞" as UTF-16LE after the wide marker; the other strings are plain.
+const std::string kWideName =
+    Bytes({0xFF, 0xFE, 0xFF, 0x05, 0x5A, 0x00, 0xFC, 0x00, 0xAC, 0x20, 0x34, 0xD8, 0x1E, 0xDD});
+const std::string kAfterWideName =
+    Bytes({0x03, 0x00, 0x03, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 'M', 0x00, 0x00, 0x00});
+
 TEST(QueueListFile, WideStringIsReadAsUtf8) {
-    // Name "Zü€𝄞" as UTF-16LE after the wide marker; the other strings are plain.
-    std::string bytes = Bytes({0x01, 0x00, 0xFF, 0xFE, 0xFF, 0x05, 0x5A, 0x00, 0xFC, 0x00, 0xAC,
-                               0x20, 0x34, 0xD8, 0x1E, 0xDD});
-    bytes += Bytes({0x03, 0x00, 0x03, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00});  // type..address
-    bytes += Bytes({0x01, 'M', 0x00, 0x00, 0x00});
-    const auto r = Read(bytes);
+    const auto r = Read(Bytes({0x01, 0x00}) + kWideName + kAfterWideName);
     ASSERT_TRUE(r.damage.empty()) << r.damage;
     ASSERT_EQ(r.queues.size(), 1u);
     EXPECT_EQ(r.queues[0].name, "Zü€𝄞");
     EXPECT_EQ(r.queues[0].type, kQueueLpr);
     EXPECT_EQ(r.queues[0].port, 515);
-    // Saved back, the name is written as plain UTF-8 text.
-    EXPECT_EQ(WriteQueueList(r.queues).substr(2, 1), Bytes({10}));
 }
 
 TEST(QueueListFile, EveryTruncationKeepsTheQueuesBeforeIt) {
@@ -149,19 +149,70 @@ TEST(QueueListFile, DamagedContentIsReported) {
     }
 }
 
-// A list written on the old platform holds single-byte names; ours are UTF-8 and stay so.
-TEST(QueueListFile, SingleByteNamesAreReadAsWindows1252) {
+// A list written on the old platform holds single-byte names; ours are UTF-8.
+CPrintQueue SingleByteQueue() {
     CPrintQueue old = WorkedExample();
     old.name = "Caf\xE9";
+    old.queueOrFolder = "/srv/\xE9t\xE9";
+    old.model = "M\xFC";
     old.description = "\x93quoted\x94 \x80";
+    old.ticketName = "R\xE9sum\xE9";
+    return old;
+}
+
+TEST(QueueListFile, SingleByteNamesAreReadAsWindows1252) {
     CPrintQueue ours = WorkedExample();
     ours.name = "Caf\xC3\xA9";
-    const auto r = Read(WriteQueueList({old, ours}));
+    const auto r = Read(WriteQueueList({SingleByteQueue(), ours}));
     ASSERT_TRUE(r.damage.empty()) << r.damage;
     ASSERT_EQ(r.queues.size(), 2u);
     EXPECT_EQ(r.queues[0].name, "Caf\xC3\xA9");
+    EXPECT_EQ(r.queues[0].queueOrFolder, "/srv/\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(r.queues[0].model, "M\xC3\xBC");
     EXPECT_EQ(r.queues[0].description, "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC");
+    EXPECT_EQ(r.queues[0].ticketName, "R\xC3\xA9sum\xC3\xA9");
     EXPECT_EQ(r.queues[1].name, "Caf\xC3\xA9");
+}
+
+// Another program's list keeps its bytes while its texts are unchanged, so that program reads
+// what it wrote; a field changed here is written as UTF-8 and the others keep their bytes.
+TEST(QueueListFile, UnchangedTextsKeepTheirBytesAndChangedOnesAreWrittenAsUtf8) {
+    const auto singleByte = [](const std::function<void(CPrintQueue&)>& edit) {
+        CPrintQueue q = SingleByteQueue();
+        edit(q);
+        return WriteQueueList({q});
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::function<void(CPrintQueue&)> edit;
+        std::string expected;
+    };
+    const auto unchanged = [](CPrintQueue&) {};
+    const Case cases[] = {
+        {"Windows-1252 in every string", singleByte(unchanged), unchanged, singleByte(unchanged)},
+        {"a renamed queue", singleByte(unchanged), [](CPrintQueue& q) { q.name = "Caf\xC3\xA9 2"; },
+         singleByte([](CPrintQueue& q) { q.name = "Caf\xC3\xA9 2"; })},
+        {"another ticket attached", singleByte(unchanged),
+         [](CPrintQueue& q) { q.ticketName = "T\xC3\xA9"; },
+         singleByte([](CPrintQueue& q) { q.ticketName = "T\xC3\xA9"; })},
+        {"UTF-16", Bytes({0x01, 0x00}) + kWideName + kAfterWideName, unchanged,
+         Bytes({0x01, 0x00}) + kWideName + kAfterWideName},
+        {"UTF-16 renamed", Bytes({0x01, 0x00}) + kWideName + kAfterWideName,
+         [](CPrintQueue& q) { q.name = "Z\xC3\xBC"; },
+         Bytes({0x01, 0x00, 0x03, 'Z', 0xC3, 0xBC}) + kAfterWideName},
+        {"a long length prefix on a short name",
+         Bytes({0x01, 0x00, 0xFF, 0x02, 0x00, 'Q', '1'}) + kWorkedExampleBytes.substr(5), unchanged,
+         Bytes({0x01, 0x00, 0xFF, 0x02, 0x00, 'Q', '1'}) + kWorkedExampleBytes.substr(5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = Read(c.bytes);
+        ASSERT_TRUE(r.damage.empty()) << r.damage;
+        ASSERT_EQ(r.queues.size(), 1u);
+        c.edit(r.queues[0]);
+        EXPECT_EQ(WriteQueueList(r.queues), c.expected);
+    }
 }
 
 TEST(QueueListFile, LoadOfMissingFileIsEmptyAndSilent) {
@@ -207,7 +258,7 @@ TEST(QueueListFile, UnchangedFileIsReproducedByLoadAndSave) {
     lpr.queueOrFolder = "lp0";
     lpr.ipAddress = 0x0A000001;
     lpr.description = std::string(300, 'd');
-    const std::string original = WriteQueueList({WorkedExample(), lpr});
+    const std::string original = WriteQueueList({WorkedExample(), lpr, SingleByteQueue()});
     WriteBytes(file, original);
     RecordingSink rec;
     const QueueListLoad load = LoadQueueList(file, rec.sink());

@@ -38,6 +38,14 @@ protected:
 
     std::string FileText() { return ReadBytes(ticketFolder_ / (ticket_.name + ".jt2")); }
 
+    // Saves ticket_ as a new ticket is saved: to <ticket root>/<model>/<name>.jt2.
+    bool Save(const TicketEditorHooks& hooks, const MessageSink& sink) {
+        const PathResult file = NewTicketFile(folders_, ticket_.model, ticket_.name);
+        EXPECT_TRUE(file) << file.error;
+        ticketFolder_ = file.path.parent_path();
+        return file && SaveTicket(ticket_, binding_, file.path, hooks, sink);
+    }
+
     TempDir dir_;
     Folders folders_;
     ModelBinding binding_;
@@ -100,8 +108,8 @@ TEST_F(TicketFiles, SaveWritesHeaderThenRecordAndReplacesTheFile) {
     Set("JTCopies", "3");
     int commits = 0, cleared = 0;
     const TicketEditorHooks hooks{[&] { ++commits; }, nullptr, [&] { ++cleared; }};
-    ASSERT_TRUE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, hooks, rec_.sink()));
-    EXPECT_EQ(ticketFolder_, folders_.ticketRoot / "M1");
+    ASSERT_TRUE(Save(hooks, rec_.sink()));
+    EXPECT_TRUE(fs::exists(folders_.ticketRoot / "M1" / "A4 duplex.jt2"));
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(cleared, 1);
     std::string text = FileText();
@@ -109,7 +117,7 @@ TEST_F(TicketFiles, SaveWritesHeaderThenRecordAndReplacesTheFile) {
         << text.substr(0, 80);
     EXPECT_NE(text.find("\nJTCopies=3\n"), std::string::npos);
 
-    ASSERT_TRUE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, hooks, rec_.sink()));
+    ASSERT_TRUE(Save(hooks, rec_.sink()));
     text = FileText();
     EXPECT_EQ(text.find("Name="), 0u);
     EXPECT_EQ(text.find("\nName="), std::string::npos);  // one header
@@ -123,14 +131,14 @@ TEST_F(TicketFiles, LoadTicketReadsHeaderAndValuesOverTheRecord) {
     ticket_.description = "one copy";
     Set("JTCopies", "7");
     Set("JTJobName", "Annual report");
-    ASSERT_TRUE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec_.sink()));
+    ASSERT_TRUE(Save({}, rec_.sink()));
     // Back to the defaults, then the ticket's values again; the header gives the name.
     ASSERT_EQ(binding_.Component()->GetDefaultData(binding_.RecordBuffer()), armat::S_OK);
     fs::rename(ticketFolder_ / "Proof.jt2", ticketFolder_ / "Renamed.jt2");
     CJobTicket loaded;
     int refreshed = 0;
     const TicketEditorHooks hooks{nullptr, [&] { ++refreshed; }, nullptr};
-    ASSERT_TRUE(LoadTicket("Renamed", loaded, binding_, ticketFolder_, hooks, rec_.sink()));
+    ASSERT_TRUE(LoadTicket(ticketFolder_ / "Renamed.jt2", loaded, binding_, hooks, rec_.sink()));
     EXPECT_EQ(loaded.name, "Proof");
     EXPECT_EQ(loaded.description, "one copy");
     EXPECT_EQ(loaded.data, binding_.RecordBuffer());
@@ -140,13 +148,12 @@ TEST_F(TicketFiles, LoadTicketReadsHeaderAndValuesOverTheRecord) {
     EXPECT_NE(text->find("\nJTJobName=Annual report\n"), std::string::npos);
 
     CJobTicket untouched;
-    EXPECT_FALSE(LoadTicket("Absent", untouched, binding_, ticketFolder_, hooks, rec_.sink()));
+    EXPECT_FALSE(LoadTicket(ticketFolder_ / "Absent.jt2", untouched, binding_, hooks, rec_.sink()));
     EXPECT_EQ(untouched.name, "noname");
-    EXPECT_FALSE(LoadTicket("", untouched, binding_, ticketFolder_, hooks, rec_.sink()));
     // A file whose header has no name is not a ticket.
     WriteBytes(ticketFolder_ / "NoName.jt2", "Description=x\n");
     CJobTicket nameless{"", "", "", "", 0, nullptr};
-    EXPECT_FALSE(LoadTicket("NoName", nameless, binding_, ticketFolder_, hooks, rec_.sink()));
+    EXPECT_FALSE(LoadTicket(ticketFolder_ / "NoName.jt2", nameless, binding_, hooks, rec_.sink()));
     EXPECT_EQ(refreshed, 1);
     EXPECT_TRUE(rec_.messages.empty());
 }
@@ -154,14 +161,14 @@ TEST_F(TicketFiles, LoadTicketReadsHeaderAndValuesOverTheRecord) {
 TEST_F(TicketFiles, FailedSaveKeepsTheEarlierTicketWhole) {
     Attach();
     ticket_.name = "Keep";
-    ASSERT_TRUE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec_.sink()));
+    ASSERT_TRUE(Save({}, rec_.sink()));
     const std::string earlier = FileText();
     ticket_.description = "changed";
     for (std::size_t n : {std::size_t{0}, std::size_t{10}}) {
         RecordingSink rec;
         {
             ScopedWriteFault fault(n, ENOSPC);
-            EXPECT_FALSE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec.sink()));
+            EXPECT_FALSE(Save({}, rec.sink()));
         }
         EXPECT_EQ(FileText(), earlier);
         ASSERT_EQ(rec.messages.size(), 1u);
@@ -175,14 +182,14 @@ TEST_F(TicketFiles, UnreadableTicketIsSaidAndNeverSavedOver) {
     Attach();
     ticket_.name = "Kept";
     Set("JTCopies", "7");
-    ASSERT_TRUE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec_.sink()));
+    ASSERT_TRUE(Save({}, rec_.sink()));
     const std::string earlier = FileText();
     const fs::path file = ticketFolder_ / "Kept.jt2";
     const ScopedReadFault fault(file, EACCES);
 
     RecordingSink load;
     CJobTicket other{"other", "", "", "", 0, nullptr};
-    EXPECT_FALSE(LoadTicket("Kept", other, binding_, ticketFolder_, {}, load.sink()));
+    EXPECT_FALSE(LoadTicket(file, other, binding_, {}, load.sink()));
     EXPECT_EQ(other.name, "other");
     ASSERT_EQ(load.messages.size(), 1u);
     EXPECT_EQ(load.messages[0].second,
@@ -194,7 +201,7 @@ TEST_F(TicketFiles, UnreadableTicketIsSaidAndNeverSavedOver) {
 
     RecordingSink save;
     Set("JTCopies", "1");
-    EXPECT_FALSE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, save.sink()));
+    EXPECT_FALSE(Save({}, save.sink()));
     ASSERT_EQ(save.messages.size(), 1u);
     EXPECT_NE(save.messages[0].second.find("not saved"), std::string::npos);
     EXPECT_NE(save.messages[0].second.find("Permission denied"), std::string::npos);
@@ -209,7 +216,7 @@ TEST_F(TicketFiles, SingleByteTicketKeepsItsAccentedTexts) {
                "Name=Re\xE7u \x80\nDescription=Caf\xE9\nModel=Nimbar 9\nVersion=3.0\n"
                "JTJobName=Ann\xE9\x65\n");
     CJobTicket loaded;
-    ASSERT_TRUE(LoadTicket("Old", loaded, binding_, ticketFolder_, {}, rec_.sink()));
+    ASSERT_TRUE(LoadTicket(ticketFolder_ / "Old.jt2", loaded, binding_, {}, rec_.sink()));
     EXPECT_EQ(loaded.name, "Re\xC3\xA7u \xE2\x82\xAC");
     EXPECT_EQ(loaded.description, "Caf\xC3\xA9");
     const auto text = TicketFileText(loaded, binding_.Component(), rec_.sink());
@@ -222,27 +229,14 @@ TEST_F(TicketFiles, SingleByteTicketKeepsItsAccentedTexts) {
 }
 
 TEST_F(TicketFiles, NamesThatLeaveTheFolderAreRefused) {
-    Attach();
-    for (const char* model : {"..", "a/b", ""}) {
-        ticket_.name = "T";
-        ticket_.model = model;
-        RecordingSink rec;
-        EXPECT_FALSE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec.sink()))
-            << model;
-        EXPECT_EQ(rec.messages.size(), 1u) << model;
+    const std::pair<const char*, const char*> refused[] = {{"..", "T"}, {"a/b", "T"}, {"", "T"},
+                                                           {"M", ".."}, {"M", "."},   {"M", "x/y"}};
+    for (const auto& [model, name] : refused) {
+        const PathResult file = NewTicketFile(folders_, model, name);
+        EXPECT_FALSE(file) << model << " " << name;
+        EXPECT_FALSE(file.error.empty()) << model << " " << name;
     }
-    ticket_.model = "M";
-    for (const char* name : {"..", ".", "x/y"}) {
-        ticket_.name = name;
-        RecordingSink rec;
-        EXPECT_FALSE(SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec.sink()))
-            << name;
-        EXPECT_EQ(rec.messages.size(), 1u) << name;
-        CJobTicket t;
-        EXPECT_FALSE(LoadTicket(name, t, binding_, folders_.ticketRoot, {}, rec.sink()));
-    }
-    EXPECT_FALSE(fs::exists(dir_ / "T.jt2"));
-    EXPECT_FALSE(fs::exists(dir_ / "JobTickets" / "T.jt2"));
+    EXPECT_EQ(NewTicketFile(folders_, "M", "T").path, folders_.ticketRoot / "M" / "T.jt2");
 }
 
 }  // namespace

@@ -28,7 +28,11 @@ protected:
             fillQueue(m);
             return !ok();
         };
-        seams.ticketDialog = [this](const std::vector<std::string>&) { return nextTicket; };
+        // One OK on nextTicket: a name the check refuses ends the dialog as Cancel would.
+        seams.ticketDialog = [this](const TicketNameCheck& check) -> std::optional<TicketEntry> {
+            if (!nextTicket || check(nextTicket->name)) return std::nullopt;
+            return nextTicket;
+        };
         seams.openHelp = [this](const fs::path& file) { helpOpened.push_back(file); };
         seams.submitUI = [this](QWidget* w) { return submitUI ? submitUI(w) : nullptr; };
         window_ = std::make_unique<app::CFerruleDlg>(folders_, seams);

@@ -1,4 +1,4 @@
-// The ticket description dialog: its three checks, in order, and the runner.
+// The ticket description dialog: the workspace's checks, shown in order, and the runner.
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -20,7 +20,11 @@ class TicketNameChecks : public ::testing::TestWithParam<NameCase> {};
 TEST_P(TicketNameChecks, GiveTheirMessageAndKeepTheDialogOpen) {
     const NameCase& c = GetParam();
     RecordingPrompt prompt;
-    CJTDescriptionDlg dialog({"Letter", "Poster"}, prompt);
+    CJTDescriptionDlg dialog(
+        [](const std::string& name) {
+            return CheckNewTicketName(name, {"Letter", "Poster"});
+        },
+        prompt);
     dialog.show();
     QTest::keyClicks(Find<QLineEdit>(&dialog, ids::kTicketName), QString::fromUtf8(c.name));
     QTest::keyClicks(Find<QLineEdit>(&dialog, ids::kTicketDescription), "for the fair");
@@ -53,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TicketDialog, FieldsTakeAtMost255CharactersAndCancelChecksNothing) {
     RecordingPrompt prompt;
     const TicketDialogRunner run = MakeTicketDialogRunner(nullptr, prompt);
+    std::vector<std::string> checked;
+    const TicketNameCheck check = [&](const std::string& name) {
+        checked.push_back(name);
+        return std::optional<TicketNameProblem>();
+    };
     WhenModal([](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), "Job Ticket Description");
         auto* name = Find<QLineEdit>(w, ids::kTicketName);
@@ -61,12 +70,14 @@ TEST(TicketDialog, FieldsTakeAtMost255CharactersAndCancelChecksNothing) {
         Screenshot(w, "ticket-dialog");
         Click(Find<QPushButton>(w, ids::kOk));
     });
-    const auto entry = run({});
+    const auto entry = run(check);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, std::string(255, 'n'));
+    EXPECT_EQ(checked, std::vector<std::string>{entry->name});
 
     WhenModal([](QWidget* w) { Click(Find<QPushButton>(w, ids::kCancel)); });
-    EXPECT_FALSE(run({}));
+    EXPECT_FALSE(run(check));
+    EXPECT_EQ(checked.size(), 1u);
     EXPECT_TRUE(prompt.told.empty());
 }
 

@@ -155,9 +155,7 @@ protected:
                                std::string("<Structure name='Media' count='40'><Field "
                                            "name='Type' xsi:type='StringField' length='24' "
                                            "defaultValue='Plain paper'/></Structure>")));
-        folders_.userFolder = dir_.path();
-        folders_.ticketRoot = dir_ / "JobTickets";
-        fs::create_directories(folders_.ticketRoot);
+        fs::create_directories(ticketRoot_);
         ticket_.name = "Weekly";
         ticket_.model = "M";
         ticket_.version = "1.0";
@@ -171,14 +169,14 @@ protected:
     }
 
     bool Save(RecordingSink& rec) {
-        return SaveTicket(ticket_, binding_, folders_, ticketFolder_, {}, rec.sink());
+        return SaveTicket(ticket_, binding_, ticketFolder_ / "Weekly.jt2", {}, rec.sink());
     }
 
     TempDir dir_;
-    Folders folders_;
+    const fs::path ticketRoot_ = dir_ / "JobTickets";
+    const fs::path ticketFolder_ = ticketRoot_ / "M";
     ModelBinding binding_;
     CJobTicket ticket_;
-    fs::path ticketFolder_;
 };
 
 TEST_F(TicketDiskFault, KeepsTheEarlierFile) {
@@ -230,15 +228,15 @@ TEST_F(TicketDiskFault, KeepsTheEarlierFile) {
 
 TEST_F(TicketDiskFault, TicketFolderBlockedByARegularFile) {
     // A file where the model's ticket folder belongs.
-    WriteBytes(folders_.ticketRoot / "M", "not a folder");
+    WriteBytes(ticketFolder_, "not a folder");
     RecordingSink rec;
     EXPECT_FALSE(Save(rec));
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].first, MessageIcon::Error);
-    EXPECT_NE(rec.messages[0].second.find((folders_.ticketRoot / "M").string()), std::string::npos)
+    EXPECT_NE(rec.messages[0].second.find(ticketFolder_.string()), std::string::npos)
         << rec.messages[0].second;
     EXPECT_NE(rec.messages[0].second.find("folder"), std::string::npos) << rec.messages[0].second;
-    EXPECT_EQ(ReadBytes(folders_.ticketRoot / "M"), "not a folder");
+    EXPECT_EQ(ReadBytes(ticketFolder_), "not a folder");
 }
 
 TEST(FolderFault, UserFolderBlockedByARegularFile) {

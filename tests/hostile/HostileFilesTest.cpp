@@ -112,7 +112,7 @@ protected:
     std::string LoadLines(const std::string& lines, RecordingSink& rec) {
         binding_.Component()->GetDefaultData(binding_.RecordBuffer());
         WriteBytes(dir_ / "t.jt2", "Name=t\nDescription=\nModel=M\nVersion=1.0\n" + lines);
-        EXPECT_TRUE(LoadTicket("t", ticket_, binding_, dir_.path(), {}, rec.sink()));
+        EXPECT_TRUE(LoadTicket(dir_ / "t.jt2", ticket_, binding_, {}, rec.sink()));
         const auto text = TicketFileText(ticket_, binding_.Component(), rec.sink());
         return text ? text->substr(ticket_.HeaderText().size()) : "";
     }
@@ -159,18 +159,17 @@ TEST_F(HostileTicket, LongLinesAndStrayBytes) {
     EXPECT_EQ(Value("\r\n\r\n=\n[\n]\n[]=\n=[]\nN=\n", "N"), "5");
 }
 
-TEST_F(HostileTicket, HeaderWithAMegabyteNameIsNotSavedUnderIt) {
+// The header's name never becomes a file name: the ticket goes back to the file it came from.
+TEST_F(HostileTicket, HeaderWithAMegabyteNameIsSavedBackToItsOwnFile) {
     const std::string mega(1 << 20, 'n');
     WriteBytes(dir_ / "t.jt2", "Name=" + mega + "\nDescription=\nModel=M\nVersion=1.0\nN=8\n");
     RecordingSink rec;
-    ASSERT_TRUE(LoadTicket("t", ticket_, binding_, dir_.path(), {}, rec.sink()));
+    ASSERT_TRUE(LoadTicket(dir_ / "t.jt2", ticket_, binding_, {}, rec.sink()));
     EXPECT_EQ(ticket_.name, mega);
-    Folders folders;
-    folders.ticketRoot = dir_ / "JobTickets";
-    fs::path ticketFolder;
-    EXPECT_FALSE(SaveTicket(ticket_, binding_, folders, ticketFolder, {}, rec.sink()));
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_FALSE(fs::exists(folders.ticketRoot / "M") && !fs::is_empty(folders.ticketRoot / "M"));
+    ASSERT_TRUE(SaveTicket(ticket_, binding_, dir_ / "t.jt2", {}, rec.sink()));
+    EXPECT_TRUE(ReadBytes(dir_ / "t.jt2").starts_with("Name=" + mega + "\n"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2);
+    EXPECT_TRUE(rec.messages.empty());
 }
 
 }  // namespace
@@ -223,7 +222,7 @@ TEST(NotAFileWhereAFileBelongs, QueueListSettingsDescriptionAndTicket) {
         ASSERT_TRUE(binding.AttachModel(dir / "M.xml", "1.0", &ticket, nullptr));
         ticket.name = "before";
         RecordingSink load;
-        EXPECT_FALSE(LoadTicket("t", ticket, binding, dir.path(), {}, load.sink()));
+        EXPECT_FALSE(LoadTicket(dir / "t.jt2", ticket, binding, {}, load.sink()));
         ASSERT_EQ(load.messages.size(), 1u);
         EXPECT_NE(load.messages[0].second.find("not a file"), std::string::npos)
             << load.messages[0].second;
@@ -255,11 +254,9 @@ TEST(TicketHeader, LineBreaksInAValueStayOnItsLine) {
     ticket.description = "two\nlines\r\nand Model=X";
     ticket.model = "M";
     ticket.version = "1.0";
-    Folders folders;
-    folders.ticketRoot = dir / "JobTickets";
-    fs::path ticketFolder;
+    const fs::path ticketFolder = dir / "JobTickets" / "M";
     RecordingSink rec;
-    ASSERT_TRUE(SaveTicket(ticket, binding, folders, ticketFolder, {}, rec.sink()));
+    ASSERT_TRUE(SaveTicket(ticket, binding, ticketFolder / "Weekly.jt2", {}, rec.sink()));
     const std::vector<TicketRow> rows = ListTicketRows(ticketFolder, "M", "1.0", rec.sink());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].name, "Weekly");

@@ -113,7 +113,7 @@ TEST_F(SendTest, AnEmptyTicketListIsOfferedATicketBeforeTheSelectionIsRequired) 
     EXPECT_EQ(Send(true).end, SubmitOutcome::End::NotStarted);
     EXPECT_EQ(ui_.log, std::vector<std::string>{"ask: " + std::string(text::kTicketListEmpty)});
 
-    frontEnd_.ticketDialog = [](const std::vector<std::string>&) {
+    frontEnd_.ticketDialog = [](const TicketNameCheck&) {
         return std::optional<TicketEntry>(TicketEntry{"Fresh", ""});
     };
     ui_.log.clear();

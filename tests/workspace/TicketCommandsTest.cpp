@@ -17,8 +17,13 @@ bool TicketCommandsOn(const CommandStates& s) {
     return on;
 }
 
+// The dialog with one OK on these entries: a name the workspace's check refuses ends it as
+// Cancel would.
 TicketDialogRunner Entry(const std::string& name, const std::string& description = "") {
-    return [=](const std::vector<std::string>&) { return TicketEntry{name, description}; };
+    return [=](const TicketNameCheck& check) -> std::optional<TicketEntry> {
+        if (check(name)) return std::nullopt;
+        return TicketEntry{name, description};
+    };
 }
 
 TEST_F(WorkspaceTest, ShowQueueTicketsPicksTheQueuesTicketOrTheFirstRow) {
@@ -121,13 +126,8 @@ TEST_F(WorkspaceTest, AddTicketSavesTheShownValuesAndAttachesTheFirstTicket) {
     WriteQueues({Queue("Q")});
     Workspace& ws = Start();
     SetCopies(6);
-    std::vector<std::string> offered;
-    const AddTicketResult r = ws.AddTicket([&](const std::vector<std::string>& existing) {
-        offered = existing;
-        return TicketEntry{"Letter", "plain"};
-    });
+    const AddTicketResult r = ws.AddTicket(Entry("Letter", "plain"));
     ASSERT_TRUE(r.added);
-    EXPECT_TRUE(offered.empty());
     EXPECT_EQ(RowNames(), std::vector<std::string>{"Letter"});
     EXPECT_EQ(ws.SelectedTicketRow(), 0);
     EXPECT_EQ(ws.CurrentQueue()->ticketName, "Letter");
@@ -136,16 +136,19 @@ TEST_F(WorkspaceTest, AddTicketSavesTheShownValuesAndAttachesTheFirstTicket) {
     EXPECT_EQ(ReadBytes(TicketFile("Letter")),
               "Name=Letter\nDescription=plain\nModel=Mini\nVersion=3.0\nJTCopies=6\n");
 
-    // Clone of a changed ticket offers to save the old one first; the exact-case check is the
-    // dialog's, so "letter" is a new name.
+    // Clone of a changed ticket offers to save the old one first. The dialog's check, which the
+    // workspace gives it, refuses a listed name in its exact case only.
     SetCopies(8);
     editor_->modified = true;
     prompt_.Expect(text::kTicketChanged, PromptAnswer::No);
-    ASSERT_TRUE(ws.AddTicket([&](const std::vector<std::string>& existing) {
-                      offered = existing;
+    ASSERT_TRUE(ws.AddTicket([&](const TicketNameCheck& check) {
+                      const auto listed = check("Letter");
+                      EXPECT_TRUE(listed && listed->text == text::kTicketExists &&
+                                  listed->icon == MessageIcon::Error);
+                      EXPECT_FALSE(check("letter"));
+                      EXPECT_EQ(check("")->icon, MessageIcon::Warning);
                       return TicketEntry{"letter", ""};
                   }).added);
-    EXPECT_EQ(offered, std::vector<std::string>{"Letter"});
     EXPECT_EQ(ws.SelectedTicketRow(), 1);
     EXPECT_EQ(ws.CurrentQueue()->ticketName, "letter");
     EXPECT_NE(ReadBytes(TicketFile("letter")).find("JTCopies=8"), std::string::npos);
@@ -226,6 +229,67 @@ TEST_F(WorkspaceTest, DeleteRemovesTheSelectedRowsOwnFile) {
     ASSERT_TRUE(ws.DeleteTicket());
     EXPECT_FALSE(fs::exists(TicketFile("file-name")));
     EXPECT_TRUE(fs::exists(TicketFile("Shown")));
+}
+
+// A ticket file renamed by hand (or copied from another machine) keeps the name in its header:
+// it is listed under that name and opened, saved, reloaded and deleted as its own file.
+TEST_F(WorkspaceTest, ARenamedTicketFileIsOpenedSavedAndDeletedAsItsOwnFile) {
+    WriteTicket("A", 4);
+    WriteBytes(TicketFile("renamed"), TicketText("Inner", 5));
+    WriteQueues({Queue("Q", "Mini", "3.0", "Inner")});
+    Workspace& ws = Start();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"A", "Inner"}));
+    EXPECT_EQ(ws.SelectedTicketRow(), 1);  // the queue's ticket
+    EXPECT_EQ(ws.CurrentQueue()->ticketName, "Inner");
+    EXPECT_EQ(Copies(), 5);
+    ws.SelectTicket(0);
+    EXPECT_EQ(Copies(), 4);
+    ws.SelectTicket(1);
+    EXPECT_EQ(Copies(), 5);
+    EXPECT_TRUE(prompt_.told.empty());
+
+    SetCopies(9);
+    ASSERT_TRUE(ws.SaveTicket());
+    EXPECT_EQ(ReadBytes(TicketFile("renamed")), TicketText("Inner", 9));
+    EXPECT_FALSE(fs::exists(TicketFile("Inner")));
+    SetCopies(2);
+    ASSERT_TRUE(ws.ReloadTicket());
+    EXPECT_EQ(Copies(), 9);
+
+    // A new ticket is saved as <name>.jt2, and never over the renamed file.
+    EXPECT_FALSE(ws.AddTicket(Entry("renamed")).added);
+    EXPECT_EQ(prompt_.told.back().second, text::kTicketExists);
+    EXPECT_EQ(ReadBytes(TicketFile("renamed")), TicketText("Inner", 9));
+
+    prompt_.Expect(text::kDeleteTicket, PromptAnswer::Yes);
+    ASSERT_TRUE(ws.DeleteTicket());
+    EXPECT_FALSE(fs::exists(TicketFile("renamed")));
+    EXPECT_TRUE(fs::exists(TicketFile("A")));
+}
+
+// Two files whose headers give one name are two rows, each opened and saved as its own file. A
+// queue names its ticket by that name: it gets the file of that name when there is one.
+TEST_F(WorkspaceTest, TwoFilesOfOneHeaderNameAreTwoRowsWithTheirOwnFiles) {
+    WriteBytes(TicketFile("Copy"), TicketText("Inner", 6));
+    WriteTicket("Inner", 5);
+    WriteQueues({Queue("Q", "Mini", "3.0", "Inner")});
+    Workspace& ws = Start();
+    ASSERT_EQ(RowNames(), (std::vector<std::string>{"Inner", "Inner"}));
+    EXPECT_EQ(ws.TicketRows()[0].file, TicketFile("Copy"));
+    EXPECT_EQ(ws.SelectedTicketRow(), 1);
+    EXPECT_EQ(Copies(), 5);
+
+    ws.SelectTicket(0);
+    EXPECT_EQ(Copies(), 6);
+    SetCopies(8);
+    ASSERT_TRUE(ws.SaveTicket());
+    EXPECT_EQ(ReadBytes(TicketFile("Copy")), TicketText("Inner", 8));
+    EXPECT_EQ(ReadBytes(TicketFile("Inner")), TicketText("Inner", 5));
+    ws.SelectTicket(1);
+    EXPECT_EQ(Copies(), 5);
+    ws.SelectTicket(0);
+    EXPECT_EQ(Copies(), 8);
+    EXPECT_TRUE(prompt_.told.empty());
 }
 
 TEST_F(WorkspaceTest, ReloadDiscardsChangesAndSetDefaultMarksTheTicketChanged) {

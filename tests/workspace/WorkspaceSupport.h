@@ -120,11 +120,16 @@ protected:
         return folders_.ticketRoot / model / (name + ".jt2");
     }
 
+    static std::string TicketText(const std::string& name, int copies,
+                                  const std::string& version = "3.0",
+                                  const std::string& description = "") {
+        return "Name=" + name + "\nDescription=" + description +
+               "\nModel=Mini\nVersion=" + version + "\nJTCopies=" + std::to_string(copies) + "\n";
+    }
+
     void WriteTicket(const std::string& name, int copies, const std::string& version = "3.0",
                      const std::string& description = "") {
-        WriteBytes(TicketFile(name), "Name=" + name + "\nDescription=" + description +
-                                         "\nModel=Mini\nVersion=" + version +
-                                         "\nJTCopies=" + std::to_string(copies) + "\n");
+        WriteBytes(TicketFile(name), TicketText(name, copies, version, description));
     }
 
     // A started workspace, as the window starts it.
