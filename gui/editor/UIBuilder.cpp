@@ -6,10 +6,10 @@
 #include "armat/VariantConvert.h"
 #include "gui/editor/ControlFactory.h"
 #include "gui/editor/PageFont.h"
-#include "gui/editor/UIControlGroup.h"
 #include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 #include "gui/editor/UIPageList.h"
+#include "gui/editor/controls/UIControlGroup.h"
 
 namespace quillon::editor {
 

@@ -2,8 +2,8 @@
 
 #include "armat/Text.h"
 #include "armat/VariantConvert.h"
-#include "gui/editor/UIControl.h"
 #include "gui/editor/UIEditor.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::editor {
 

@@ -14,8 +14,8 @@
 #include "BuiltComponent.h"
 #include "armat/Text.h"
 #include "core/tickets/ModelBinding.h"
-#include "gui/editor/UIControl.h"
 #include "gui/editor/UIEditor.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::test {
 

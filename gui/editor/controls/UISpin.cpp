@@ -1,4 +1,4 @@
-#include "gui/editor/UISpin.h"
+#include "gui/editor/controls/UISpin.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "gui/editor/UIRadio.h"
+#include "gui/editor/controls/UIRadio.h"
 
 #include <QRadioButton>
 

@@ -1,4 +1,4 @@
-#include "gui/editor/UIGrid.h"
+#include "gui/editor/controls/UIGrid.h"
 
 #include <algorithm>
 #include <cstring>

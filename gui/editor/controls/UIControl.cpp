@@ -1,4 +1,4 @@
-#include "gui/editor/UIControl.h"
+#include "gui/editor/controls/UIControl.h"
 
 #include "armat/VariantConvert.h"
 #include "gui/editor/FormDump.h"

@@ -1,4 +1,4 @@
-#include "gui/editor/UIStaticControls.h"
+#include "gui/editor/controls/UIStaticControls.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "gui/editor/UIImage.h"
+#include "gui/editor/controls/UIImage.h"
 
 #include <QBitmap>
 #include <QImage>

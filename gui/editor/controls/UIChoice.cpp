@@ -1,4 +1,4 @@
-#include "gui/editor/UIChoice.h"
+#include "gui/editor/controls/UIChoice.h"
 
 #include <algorithm>
 

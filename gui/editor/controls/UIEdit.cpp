@@ -1,4 +1,4 @@
-#include "gui/editor/UIEdit.h"
+#include "gui/editor/controls/UIEdit.h"
 
 #include <QLineEdit>
 

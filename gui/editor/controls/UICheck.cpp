@@ -1,4 +1,4 @@
-#include "gui/editor/UICheck.h"
+#include "gui/editor/controls/UICheck.h"
 
 #include <QCheckBox>
 
