@@ -55,7 +55,4 @@ public:
     int justification = 0;
 };
 
-// Clicks on labels and buttons: the modified flag and a constraint run.
-void NoteClick(CUIControl& control);
-
 }  // namespace quillon::editor
