@@ -18,7 +18,7 @@ class IControlHost {
 public:
     // The ticket record's component; null when the editor has none.
     virtual armat::IArmature* Component() const = 0;
-    // The control registered under name on any page, or null.
+    // The control registered under name, the active page first, then every page; or null.
     virtual CUIElement* FindControl(const std::string& name) const = 0;
     // The model's bitmap of resource id; null when there is none.
     virtual QPixmap Bitmap(int id) const = 0;
