@@ -32,8 +32,8 @@
 #include "armat/Text.h"
 #include "core/tickets/ModelBinding.h"
 #include "gui/editor/PageFont.h"
-#include "gui/editor/UIControl.h"
 #include "gui/editor/UIEditor.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace {
 

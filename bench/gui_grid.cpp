@@ -24,9 +24,9 @@
 #include "armat/Text.h"
 #include "bench/RatioReporter.h"
 #include "core/tickets/ModelBinding.h"
-#include "gui/editor/UIControl.h"
 #include "gui/editor/UIEditor.h"
-#include "gui/editor/UIGrid.h"
+#include "gui/editor/controls/UIControl.h"
+#include "gui/editor/controls/UIGrid.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <map>
 
-#include "gui/editor/UICheck.h"
-#include "gui/editor/UIChoice.h"
-#include "gui/editor/UIEdit.h"
-#include "gui/editor/UIGrid.h"
-#include "gui/editor/UIImage.h"
-#include "gui/editor/UIRadio.h"
-#include "gui/editor/UISpin.h"
-#include "gui/editor/UIStaticControls.h"
+#include "gui/editor/controls/UICheck.h"
+#include "gui/editor/controls/UIChoice.h"
+#include "gui/editor/controls/UIEdit.h"
+#include "gui/editor/controls/UIGrid.h"
+#include "gui/editor/controls/UIImage.h"
+#include "gui/editor/controls/UIRadio.h"
+#include "gui/editor/controls/UISpin.h"
+#include "gui/editor/controls/UIStaticControls.h"
 
 namespace quillon::editor {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/editor/UIControl.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::editor {
 

@@ -6,10 +6,10 @@
 #include "armat/VariantConvert.h"
 #include "gui/editor/ControlFactory.h"
 #include "gui/editor/PageFont.h"
-#include "gui/editor/UIControlGroup.h"
 #include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 #include "gui/editor/UIPageList.h"
+#include "gui/editor/controls/UIControlGroup.h"
 
 namespace quillon::editor {
 
@@ -83,7 +83,7 @@ void CUIBuilder::FillPage(const pugi::xml_node& parent, CUIControlGroup* group) 
             CUIPage* page = editor_.pages_[static_cast<std::size_t>(editor_.activePage_)];
             auto made = std::make_unique<CUIControlGroup>();
             made->name = name.value();
-            made->editor = &editor_;
+            made->SetHost(&editor_);
             auto* newGroup = static_cast<CUIControlGroup*>(page->Adopt(std::move(made)));
             page->map.Register(newGroup->name, newGroup);
             if (group) group->members.push_back(newGroup);
@@ -108,7 +108,7 @@ void CUIBuilder::AddControl(const pugi::xml_node& node, CUIControlGroup* group) 
     made->length = Number(node, "length");
     made->linkKey = node.child("Link").attribute("Key").value();
     made->kind = kind->kind;
-    made->editor = &editor_;
+    made->SetHost(&editor_);
     CUIControl* control = page->Adopt(std::move(made));
     page->map.Register(control->name, control);
     control->Create(node, *page);

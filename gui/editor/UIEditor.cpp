@@ -81,6 +81,12 @@ bool CUIEditor::Create(QWidget* host, QWidget* placeholder) {
     return true;
 }
 
+void CUIEditor::UserChanged(CUIElement& control, WriteBackRule rule, WriteBackOutcome outcome) {
+    const FollowUp next = FollowUpOf(rule, outcome);
+    if (next.markModified) modified_ = true;
+    if (next.runConstraints) engine_.RunActionsFor(control);
+}
+
 const CUIPageMap& CUIEditor::PageMap(int page) const {
     return pages_[static_cast<std::size_t>(page)]->map;
 }

@@ -22,6 +22,7 @@
 #include "armat/Armature.h"
 #include "armat/ComPtr.h"
 #include "core/platform/FieldChangedSink.h"
+#include "gui/editor/ControlHost.h"
 #include "gui/editor/EditorServices.h"
 #include "gui/editor/ResourceModule.h"
 #include "gui/editor/constraints/ConstraintEngine.h"
@@ -33,7 +34,7 @@ namespace quillon::editor {
 class CUIPage;
 class CUIPageList;
 
-class CUIEditor : public QWidget, public IConstraintHost {
+class CUIEditor : public QWidget, public IConstraintHost, public IControlHost {
     Q_OBJECT
 public:
     // Loads the model description; creates no window. services may be null (the desktop's).
@@ -52,7 +53,6 @@ public:
     // Writes every bound control's value into the record; false as above.
     bool CommitToRecord();
     void EvaluateAllConstraints() { engine_.EvaluateAllConstraints(); }
-    void RunActionsFor(const CUIElement& control) { engine_.RunActionsFor(control); }
 
     bool IsModified() const { return modified_; }
     void SetModified(bool on) { modified_ = on; }
@@ -62,9 +62,7 @@ public:
     const std::string& HelpFilePath() const { return helpFile_; }
     const std::string& LastError() const { return lastError_; }
 
-    armat::IArmature* Component() const { return component_.Get(); }
     EditorServices& Services() const { return *services_; }
-    CUIElement* FindControl(const std::string& name) const { return engine_.FindControl(name); }
     const CUIConstraintEngine& Engine() const { return engine_; }
 
     // The pages in list order.
@@ -77,6 +75,14 @@ public:
     int PageCount() const override { return static_cast<int>(pages_.size()); }
     const CUIPageMap& PageMap(int page) const override;
     int ActivePageIndex() const override { return activePage_; }
+
+    armat::IArmature* Component() const override { return component_.Get(); }
+    CUIElement* FindControl(const std::string& name) const override {
+        return engine_.FindControl(name);
+    }
+    QPixmap Bitmap(int id) const override { return resources_.Bitmap(id); }
+    void OpenUrl(const QUrl& url) override { services_->OpenUrl(url); }
+    void UserChanged(CUIElement& control, WriteBackRule rule, WriteBackOutcome outcome) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -7,8 +7,8 @@
 
 #include <QWidget>
 
-#include "gui/editor/UIControl.h"
 #include "gui/editor/constraints/UIPageMap.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::editor {
 

@@ -2,8 +2,8 @@
 
 #include "armat/Text.h"
 #include "armat/VariantConvert.h"
-#include "gui/editor/UIControl.h"
-#include "gui/editor/UIEditor.h"
+#include "gui/editor/ControlHost.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::editor {
 
@@ -46,13 +46,39 @@ WriteBackOutcome StoreUserChange(CUIControl& control, WriteBackRule rule) {
     return StoreValue(control, std::move(v), rule);
 }
 
+void UserChange(CUIControl& control, WriteBackRule rule) {
+    const WriteBackOutcome outcome = rule == WriteBackRule::Click ? WriteBackOutcome::NothingToWrite
+                                                                  : StoreUserChange(control, rule);
+    if (IControlHost* host = control.Host()) host->UserChanged(control, rule, outcome);
+}
+
+FollowUp FollowUpOf(WriteBackRule rule, WriteBackOutcome outcome) {
+    if (outcome == WriteBackOutcome::Failed) return {};
+    const bool changed = outcome == WriteBackOutcome::Changed;
+    switch (rule) {
+        case WriteBackRule::Validating:
+        case WriteBackRule::Radio:
+        case WriteBackRule::Click:
+            return {true, true};
+        case WriteBackRule::Edit:
+            return {changed, true};
+        case WriteBackRule::Spin:
+            return {changed, changed};
+        case WriteBackRule::Cell:
+            return {true, false};
+        case WriteBackRule::Silent:
+            break;  // an action's store, not a person's change
+    }
+    return {};
+}
+
 WriteBackOutcome StoreValue(CUIControl& control, Variant v, WriteBackRule rule) {
     const bool textOnly =
         rule == WriteBackRule::Edit || rule == WriteBackRule::Spin || rule == WriteBackRule::Radio;
     if (v.vt == VT_EMPTY || control.linkKey.empty()) return WriteBackOutcome::NothingToWrite;
     if (textOnly && VariantText(v).isEmpty()) return WriteBackOutcome::NothingToWrite;
 
-    IArmature* component = control.editor ? control.editor->Component() : nullptr;
+    IArmature* component = control.Host() ? control.Host()->Component() : nullptr;
     if (!component) return WriteBackOutcome::Failed;
     const Bstr key(control.linkKey);
     std::uint16_t type = VT_EMPTY;

@@ -14,8 +14,8 @@
 #include "BuiltComponent.h"
 #include "armat/Text.h"
 #include "core/tickets/ModelBinding.h"
-#include "gui/editor/UIControl.h"
 #include "gui/editor/UIEditor.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::test {
 
@@ -37,15 +37,16 @@ inline std::filesystem::path EditorData(const std::string& name) {
 class EditorFixture : public ::testing::Test {
 public:
     // Attaches the model and builds an editor over a host window; hostSequence runs the host's
-    // refresh / evaluate / refresh.
+    // refresh / evaluate / refresh. The editor uses component, the binding's when null.
     editor::CUIEditor& Build(const std::filesystem::path& model, const std::string& version,
-                             int page = 0, bool hostSequence = true) {
+                             int page = 0, bool hostSequence = true,
+                             armat::IArmature* component = nullptr) {
         RegisterBuiltComponent();
         EXPECT_TRUE(binding.AttachModel(model, version, nullptr, nullptr));
         host = std::make_unique<QWidget>();
         host->resize(700, 420);
-        editor =
-            new editor::CUIEditor(binding.Component(), model, "JTDialog", version, page, &services);
+        editor = new editor::CUIEditor(component ? component : binding.Component(), model,
+                                       "JTDialog", version, page, &services);
         EXPECT_TRUE(editor->Create(host.get(), nullptr));
         if (hostSequence) {
             editor->SetLoading(true);

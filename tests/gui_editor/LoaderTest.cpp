@@ -7,9 +7,9 @@
 #include "EditorFixture.h"
 #include "TraceCapture.h"
 #include "gui/editor/PageFont.h"
-#include "gui/editor/UIControlGroup.h"
 #include "gui/editor/UIPage.h"
 #include "gui/editor/UIPageList.h"
+#include "gui/editor/controls/UIControlGroup.h"
 
 namespace quillon::test {
 namespace {

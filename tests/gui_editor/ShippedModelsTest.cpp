@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "gui/editor/UICheck.h"
 #include "gui/editor/UIPage.h"
 #include "gui/editor/UIPageList.h"
-#include "gui/editor/UISpin.h"
+#include "gui/editor/controls/UICheck.h"
+#include "gui/editor/controls/UISpin.h"
 
 namespace quillon::test {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "EditorFixture.h"
 #include "TraceCapture.h"
-#include "gui/editor/UICheck.h"
-#include "gui/editor/UIEdit.h"
-#include "gui/editor/UISpin.h"
-#include "gui/editor/UIStaticControls.h"
 #include "gui/editor/WriteBack.h"
+#include "gui/editor/controls/UICheck.h"
+#include "gui/editor/controls/UIEdit.h"
+#include "gui/editor/controls/UISpin.h"
+#include "gui/editor/controls/UIStaticControls.h"
 
 namespace quillon::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <QTableWidget>
 
 #include "ItemsFixture.h"
-#include "gui/editor/UIGrid.h"
+#include "gui/editor/controls/UIGrid.h"
 #include "gui_editor/TraceCapture.h"
 
 namespace quillon::test {

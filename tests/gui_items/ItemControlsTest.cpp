@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "ItemsFixture.h"
-#include "gui/editor/UIChoice.h"
-#include "gui/editor/UIImage.h"
-#include "gui/editor/UIRadio.h"
+#include "gui/editor/controls/UIChoice.h"
+#include "gui/editor/controls/UIImage.h"
+#include "gui/editor/controls/UIRadio.h"
 #include "gui_editor/TraceCapture.h"
 
 namespace quillon::test {

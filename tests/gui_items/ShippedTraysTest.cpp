@@ -5,9 +5,9 @@
 #include <QRadioButton>
 
 #include "ItemsFixture.h"
-#include "gui/editor/UIGrid.h"
-#include "gui/editor/UIImage.h"
-#include "gui/editor/UIRadio.h"
+#include "gui/editor/controls/UIGrid.h"
+#include "gui/editor/controls/UIImage.h"
+#include "gui/editor/controls/UIRadio.h"
 
 namespace quillon::test {
 namespace {

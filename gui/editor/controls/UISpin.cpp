@@ -1,4 +1,4 @@
-#include "gui/editor/UISpin.h"
+#include "gui/editor/controls/UISpin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include <QStyleOption>
 
 #include "armat/VariantConvert.h"
-#include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 #include "gui/editor/WriteBack.h"
 
@@ -146,10 +145,7 @@ void CUISpin::Step(int delta) {
 }
 
 void CUISpin::OnEditChange() {
-    if (!editor) return;
-    if (StoreUserChange(*this, WriteBackRule::Spin) != WriteBackOutcome::Changed) return;
-    editor->SetModified(true);
-    editor->RunActionsFor(*this);
+    UserChange(*this, WriteBackRule::Spin);
 }
 
 bool CUISpin::EvaluateCondition(const std::string& relation, const std::string& v) {

@@ -2,7 +2,7 @@
 // the program, is stored in the record and starts a constraint run.
 #pragma once
 
-#include "gui/editor/UIControl.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::editor {
 

@@ -7,8 +7,8 @@
 
 #include <QLabel>
 
-#include "gui/editor/UIControl.h"
-#include "gui/editor/UIItemInfo.h"
+#include "gui/editor/controls/UIControl.h"
+#include "gui/editor/controls/UIItemInfo.h"
 
 namespace quillon::editor {
 

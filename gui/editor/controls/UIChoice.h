@@ -8,8 +8,8 @@
 #include <QComboBox>
 #include <QListWidget>
 
-#include "gui/editor/UIControl.h"
-#include "gui/editor/UIItemInfo.h"
+#include "gui/editor/controls/UIControl.h"
+#include "gui/editor/controls/UIItemInfo.h"
 
 namespace quillon::editor {
 

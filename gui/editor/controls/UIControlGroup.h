@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gui/editor/UIControl.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::editor {
 

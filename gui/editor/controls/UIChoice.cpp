@@ -1,10 +1,9 @@
-#include "gui/editor/UIChoice.h"
+#include "gui/editor/controls/UIChoice.h"
 
 #include <algorithm>
 
 #include <QSignalBlocker>
 
-#include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 #include "gui/editor/WriteBack.h"
 
@@ -104,10 +103,7 @@ QStringList CUIChoice::Items() const {
 }
 
 void CUIChoice::OnUserSelection() {
-    if (!editor) return;
-    if (StoreUserChange(*this, WriteBackRule::Validating) == WriteBackOutcome::Failed) return;
-    editor->SetModified(true);
-    editor->RunActionsFor(*this);
+    UserChange(*this, WriteBackRule::Validating);
 }
 
 // CUIList

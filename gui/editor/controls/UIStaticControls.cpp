@@ -1,10 +1,12 @@
-#include "gui/editor/UIStaticControls.h"
+#include "gui/editor/controls/UIStaticControls.h"
 
 #include <QGroupBox>
 #include <QPushButton>
 
-#include "gui/editor/UIEditor.h"
+#include "gui/editor/ControlHost.h"
+#include "gui/editor/EditorServices.h"
 #include "gui/editor/UIPage.h"
+#include "gui/editor/WriteBack.h"
 
 namespace quillon::editor {
 
@@ -28,12 +30,6 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
 }
 
-void NoteClick(CUIControl& control) {
-    if (!control.editor) return;
-    control.editor->SetModified(true);
-    control.editor->RunActionsFor(control);
-}
-
 void CUILabel::Create(const pugi::xml_node& element, CUIPage& page) {
     const QString justify = QString::fromUtf8(element.attribute("Justify").value()).toLower();
     justification = justify == QLatin1String("right")    ? 2
@@ -44,7 +40,8 @@ void CUILabel::Create(const pugi::xml_node& element, CUIPage& page) {
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     AdoptWindow(label, page, "text");
-    QObject::connect(label, &ClickLabel::clicked, label, [this] { NoteClick(*this); });
+    QObject::connect(label, &ClickLabel::clicked, label,
+                     [this] { UserChange(*this, WriteBackRule::Click); });
 }
 
 bool CUILabel::EvaluateCondition(const std::string& relation, const std::string& value) {
@@ -74,7 +71,8 @@ void CUIButton::Create(const pugi::xml_node&, CUIPage& page) {
     auto* button = new QPushButton(ToQString(text), &page);
     button->setFocusPolicy(Qt::StrongFocus);
     AdoptWindow(button, page, "text");
-    QObject::connect(button, &QPushButton::clicked, button, [this] { NoteClick(*this); });
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [this] { UserChange(*this, WriteBackRule::Click); });
 }
 
 bool CUIButton::EvaluateCondition(const std::string& relation, const std::string& value) {
@@ -106,7 +104,7 @@ QString CUIHyperlink::Target() const {
 
 void CUIHyperlink::Open() {
     const QUrl url(Target());
-    if (editor && IsOpenableLink(url)) editor->Services().OpenUrl(url);
+    if (Host() && IsOpenableLink(url)) Host()->OpenUrl(url);
 }
 
 }  // namespace quillon::editor

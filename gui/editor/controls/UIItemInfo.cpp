@@ -1,9 +1,9 @@
-#include "gui/editor/UIItemInfo.h"
+#include "gui/editor/controls/UIItemInfo.h"
 
 #include "armat/Text.h"
 #include "armat/VariantConvert.h"
 #include "gui/editor/PageFont.h"
-#include "gui/editor/UIControl.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::editor {
 

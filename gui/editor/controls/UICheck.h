@@ -1,7 +1,7 @@
 // Check boxes: a 16-bit value 1 or 0, the "check" and "uncheck" actions.
 #pragma once
 
-#include "gui/editor/UIControl.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::editor {
 

@@ -1,8 +1,8 @@
-#include "gui/editor/UIControl.h"
+#include "gui/editor/controls/UIControl.h"
 
 #include "armat/VariantConvert.h"
+#include "gui/editor/ControlHost.h"
 #include "gui/editor/FormDump.h"
-#include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 
 namespace quillon::editor {
@@ -77,8 +77,8 @@ void CUIControl::SetValue(const armat::Variant& v) {
 
 QString CUIControl::SetTextSource(const std::string& action) const {
     const std::string source = action.substr(action.find(' ') + 1);
-    if (editor)
-        if (CUIElement* named = editor->FindControl(source)) return ToQString(named->WindowText());
+    if (host_)
+        if (CUIElement* named = host_->FindControl(source)) return ToQString(named->WindowText());
     return ToQString(source);
 }
 

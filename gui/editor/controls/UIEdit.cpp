@@ -1,8 +1,7 @@
-#include "gui/editor/UIEdit.h"
+#include "gui/editor/controls/UIEdit.h"
 
 #include <QLineEdit>
 
-#include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 #include "gui/editor/WriteBack.h"
 
@@ -26,11 +25,7 @@ bool CUIEdit::SetWindowText(const QString& text) {
 }
 
 void CUIEdit::OnTextChange() {
-    if (!editor) return;
-    const WriteBackOutcome outcome = StoreUserChange(*this, WriteBackRule::Edit);
-    if (outcome == WriteBackOutcome::Failed) return;
-    if (outcome == WriteBackOutcome::Changed) editor->SetModified(true);
-    editor->RunActionsFor(*this);
+    UserChange(*this, WriteBackRule::Edit);
 }
 
 }  // namespace quillon::editor

@@ -1,9 +1,8 @@
-#include "gui/editor/UIRadio.h"
+#include "gui/editor/controls/UIRadio.h"
 
 #include <QRadioButton>
 
 #include "gui/editor/PageFont.h"
-#include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 #include "gui/editor/WriteBack.h"
 
@@ -103,10 +102,7 @@ int CUIRadio::ApplyAction(const std::string& action) {
 void CUIRadio::OnClick(int index) {
     // A click on a checked button unchecks it; the group keeps it checked.
     CheckOnly(index);
-    if (!editor) return;
-    editor->SetModified(true);
-    if (StoreUserChange(*this, WriteBackRule::Radio) == WriteBackOutcome::Failed) return;
-    editor->RunActionsFor(*this);
+    UserChange(*this, WriteBackRule::Radio);
 }
 
 QStringList CUIRadio::Items() const {

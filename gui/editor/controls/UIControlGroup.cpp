@@ -1,4 +1,4 @@
-#include "gui/editor/UIControlGroup.h"
+#include "gui/editor/controls/UIControlGroup.h"
 
 namespace quillon::editor {
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "gui/editor/UIControl.h"
+#include "gui/editor/controls/UIControl.h"
 
 namespace quillon::editor {
 
@@ -54,8 +54,5 @@ public:
     std::string href;
     int justification = 0;
 };
-
-// Clicks on labels and buttons: the modified flag and a constraint run.
-void NoteClick(CUIControl& control);
 
 }  // namespace quillon::editor

@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-#include "gui/editor/UIControl.h"
+#include "gui/editor/controls/UIControl.h"
 
 #include <QTimer>
 

@@ -1,11 +1,11 @@
-#include "gui/editor/UIImage.h"
+#include "gui/editor/controls/UIImage.h"
 
 #include <QBitmap>
 #include <QImage>
 
 #include "armat/Text.h"
 #include "armat/VariantConvert.h"
-#include "gui/editor/UIEditor.h"
+#include "gui/editor/ControlHost.h"
 #include "gui/editor/UIPage.h"
 
 namespace quillon::editor {
@@ -38,9 +38,9 @@ void CUIImage::Create(const pugi::xml_node& element, CUIPage& page) {
         auto item = std::make_unique<CUIImageItem>(std::move(info));
         CUIItemInfo& i = item->info;
         if (i.rect.right == i.rect.left || i.rect.bottom == i.rect.top) i.rect = rect;
-        if (editor) {
+        if (Host()) {
             const auto id = static_cast<int>(armat::ReadDecimal(std::string_view(i.id)));
-            item->bitmap = editor->Resources().Bitmap(id);
+            item->bitmap = Host()->Bitmap(id);
         }
         if (!item->bitmap.isNull()) {
             i.rect.right = i.rect.left + item->bitmap.width();

@@ -1,9 +1,8 @@
-#include "gui/editor/UICheck.h"
+#include "gui/editor/controls/UICheck.h"
 
 #include <QCheckBox>
 
 #include "armat/VariantConvert.h"
-#include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 #include "gui/editor/WriteBack.h"
 
@@ -59,10 +58,7 @@ int CUICheck::ApplyAction(const std::string& action) {
 }
 
 void CUICheck::OnClick() {
-    if (!editor) return;
-    if (StoreUserChange(*this, WriteBackRule::Validating) == WriteBackOutcome::Failed) return;
-    editor->SetModified(true);
-    editor->RunActionsFor(*this);
+    UserChange(*this, WriteBackRule::Validating);
 }
 
 }  // namespace quillon::editor

@@ -15,8 +15,8 @@
 
 namespace quillon::editor {
 
-class CUIEditor;
 class CUIPage;
+class IControlHost;
 
 // One line of the form dump; value and items are already escaped, items joined.
 struct DumpLine {
@@ -50,7 +50,9 @@ public:
     // The control's lines in the form dump: one for a control with a window, none without.
     virtual std::vector<DumpLine> DumpLines();
 
-    CUIEditor* editor = nullptr;
+    // The editor that holds the control; the builder sets it before Create.
+    IControlHost* Host() const { return host_; }
+    void SetHost(IControlHost* host) { host_ = host; }
 
 protected:
     CUIControl() = default;
@@ -69,6 +71,7 @@ protected:
     QPointer<QWidget> window_;
 
 private:
+    IControlHost* host_ = nullptr;
     QMetaProperty textProperty_;  // looked up once: a lookup by name walks every class's list
 };
 

@@ -1,4 +1,4 @@
-#include "gui/editor/UIGrid.h"
+#include "gui/editor/controls/UIGrid.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +11,9 @@
 
 #include "armat/Text.h"
 #include "armat/VariantConvert.h"
+#include "gui/editor/ControlHost.h"
 #include "gui/editor/FormDump.h"
 #include "gui/editor/PageFont.h"
-#include "gui/editor/UIEditor.h"
 #include "gui/editor/UIPage.h"
 
 namespace quillon::editor {
@@ -301,18 +301,20 @@ void CUIGridCtrl::SetCellValue(int row, int column, const armat::Variant& v) {
 }
 
 void CUIGridCtrl::OnCellChanged(int row, int column) {
-    if (!editor) return;
-    editor->SetModified(true);
+    if (!Host()) return;
     if (!columns_.empty() && columns_.front().fieldName == "linemark" && column > 0) {
         if (QTableWidgetItem* mark = Cell(row, 0)) {
             const QSignalBlocker block(Table());
             mark->setCheckState(Qt::Checked);
         }
     }
-    const std::string field = GetColumnFieldName(column);
-    if (armat::IArmature* component = editor->Component())
-        component->put_FieldValue(armat::Bstr(field), static_cast<std::uint16_t>(row - 1),
-                                  GetCellValue(row, column));
+    const armat::Bstr field(GetColumnFieldName(column));
+    const auto recordRow = static_cast<std::uint16_t>(row - 1);
+    armat::IArmature* component = Host()->Component();
+    const bool written = component && armat::SUCCEEDED(component->put_FieldValue(
+                                          field, recordRow, GetCellValue(row, column)));
+    Host()->UserChanged(*this, WriteBackRule::Cell,
+                        written ? WriteBackOutcome::Changed : WriteBackOutcome::Failed);
 }
 
 QStringList CUIGridCtrl::Options(int column) const {
