@@ -1,6 +1,6 @@
 // The one way files are sent: the offers and checks before a submission, in an order in which
 // each can be reached, and what the workspace keeps across sends.
-#include "../submit/ScriptedSubmitUI.h"
+#include "../send/ScriptedSubmitUI.h"
 #include "WorkspaceSupport.h"
 #include "core/submit/SubmitMessages.h"
 

@@ -24,8 +24,8 @@
 #include "core/submit/LprJobNumbers.h"
 #include "core/submit/SubmitDriver.h"
 #include "core/tickets/ModelBinding.h"
-#include "submit/Peers.h"
-#include "submit/ScriptedSubmitUI.h"
+#include "send/Peers.h"
+#include "send/ScriptedSubmitUI.h"
 
 namespace quillon::test {
 
@@ -153,7 +153,7 @@ protected:
                name;
     }
 
-    TempDir dir;
+    PlainTempDir dir;
     ModelBinding binding;
     CPrintQueue queue;
     SubmitState state;

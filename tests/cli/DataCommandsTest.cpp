@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DataTestSupport.h"
+#include "core_data/DataTestSupport.h"
 #include "core/queues/QueueChecks.h"
 #include "core/queues/QueueListFile.h"
 

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "core/submit/LprJobNumbers.h"
-#include "submit/Peers.h"
+#include "send/Peers.h"
 
 namespace quillon {
 namespace {
 
 using test::ReadBytes;
-using test::TempDir;
+using test::PlainTempDir;
 using test::WriteBytes;
 
 TEST(LprJobNumbers, StartAtZeroCarryOnAndWrapAfter999) {
-    TempDir dir;
+    PlainTempDir dir;
     const std::string file = dir / "LprJobNumber";
     std::vector<std::string> told;
     const MessageSink sink = [&](MessageIcon, const std::string& t) { told.push_back(t); };
@@ -34,7 +34,7 @@ TEST(LprJobNumbers, StartAtZeroCarryOnAndWrapAfter999) {
 }
 
 TEST(LprJobNumbers, SendersAtTheSameTimeNeverShareANumber) {
-    TempDir dir;
+    PlainTempDir dir;
     const std::string file = dir / "LprJobNumber";
     constexpr int kSenders = 4, kJobs = 50;
     std::vector<std::vector<int>> taken(kSenders);
@@ -54,7 +54,7 @@ TEST(LprJobNumbers, SendersAtTheSameTimeNeverShareANumber) {
 }
 
 TEST(LprJobNumbers, AFileThatCannotBeWrittenStillGivesANumberAfterAMessage) {
-    TempDir dir;
+    PlainTempDir dir;
     const std::string file = dir / "missing/LprJobNumber";
     std::vector<std::string> told;
     EXPECT_EQ(TakeLprJobNumber(file, [&](MessageIcon, const std::string& t) { told.push_back(t); }),

@@ -7,12 +7,12 @@
 
 #include "core/submit/NotProcessed.h"
 #include "core/submit/SnifferPlugin.h"
-#include "submit/Peers.h"
+#include "send/Peers.h"
 
 namespace quillon {
 namespace {
 
-using test::TempDir;
+using test::PlainTempDir;
 using test::WriteBytes;
 
 const std::string kSniffers = std::string(QUILLON_BIN_DIR) + "/Sniffers";
@@ -32,7 +32,7 @@ TEST(SnifferPlugin, SignaturePluginAcceptsFilesThatBeginWithASignature) {
     std::string reason;
     ASSERT_EQ(plugin.Load(kSniffers, "signature.so", &reason), CSnifferPlugin::LoadResult::Loaded)
         << reason;
-    TempDir dir;
+    PlainTempDir dir;
     WriteBytes(dir / "a.pdf", "%PDF-1.7\n...");
     WriteBytes(dir / "b.tif", std::string("II*\0rest", 8));
     WriteBytes(dir / "c.txt", "hello");

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "DriverFixture.h"
-#include "PeerSupport.h"
+#include "send/DriverFixture.h"
+#include "send/PeerSupport.h"
 #include "core/queues/QueueListFile.h"
 
 namespace quillon::test {
@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(SaveQueueList(user + "/Queues/Ferrule.que", queues, {}));
     }
 
-    TempDir dir;
+    PlainTempDir dir;
     std::string user, out, globals;
 };
 

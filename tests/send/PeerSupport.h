@@ -14,7 +14,7 @@
 
 #include "core/platform/HostIdentity.h"
 #include "core/submit/LprClient.h"
-#include "submit/Peers.h"
+#include "send/Peers.h"
 
 namespace quillon::test {
 

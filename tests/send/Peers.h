@@ -61,13 +61,13 @@ inline ::testing::AssertionResult SameBytes(const std::string& got, const std::s
 }
 
 // A folder that only holds A-Za-z0-9_./- in its path, removed with everything in it.
-class TempDir {
+class PlainTempDir {
 public:
-    TempDir() {
+    PlainTempDir() {
         char name[] = "/tmp/quillon-submit-XXXXXX";
         path_ = ::mkdtemp(name) ? name : "";
     }
-    ~TempDir() {
+    ~PlainTempDir() {
         std::error_code ignored;
         if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
     }
@@ -132,7 +132,7 @@ public:
 
 private:
     std::string script_;
-    TempDir dir_;
+    PlainTempDir dir_;
     std::uint16_t port_ = 0;
     bool started_ = false;
 };

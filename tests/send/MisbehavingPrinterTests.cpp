@@ -12,7 +12,7 @@
 #include "DriverFixture.h"
 #include "PeerSupport.h"
 #include "core/submit/SubmitMessages.h"
-#include "submit/ScriptedPeer.h"
+#include "send/ScriptedPeer.h"
 
 namespace quillon::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "core/submit/RawTcpConnection.h"
-#include "submit/Peers.h"
-#include "submit/ScriptedPeer.h"
-#include "submit/ScriptedSubmitUI.h"
+#include "send/Peers.h"
+#include "send/ScriptedPeer.h"
+#include "send/ScriptedSubmitUI.h"
 
 namespace quillon {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::PeerConnection;
 using test::ScriptedPeer;
-using test::TempDir;
+using test::PlainTempDir;
 
 TransferTimeouts ShortTimeouts() {
     TransferTimeouts t;
@@ -88,7 +88,7 @@ TEST(RawMisbehavingPrinter, SuccessOnlyWhenThePrinterTookEveryByte) {
          },
          0, 32u << 20, ETIMEDOUT, "took no data for 1 second"},
     };
-    TempDir dir;
+    PlainTempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir / "data.bin";

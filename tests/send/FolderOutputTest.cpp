@@ -9,15 +9,15 @@
 
 #include "core/submit/BlockTransfer.h"
 #include "core/submit/FolderOutput.h"
-#include "submit/Peers.h"
-#include "submit/ScriptedSubmitUI.h"
+#include "send/Peers.h"
+#include "send/ScriptedSubmitUI.h"
 
 namespace quillon {
 namespace {
 
 using test::ReadBytes;
 using test::ScriptedSubmitUI;
-using test::TempDir;
+using test::PlainTempDir;
 using test::WriteBytes;
 
 // 7 February 2008 12:22:17 in the time zone the test sets.
@@ -54,7 +54,7 @@ TEST(FolderOutputNames, NameIsBaseStampAndExtension) {
 }
 
 TEST(FolderOutputFiles, LaterFileOfTheSameNameGetsTheNextCopyNumber) {
-    TempDir out;
+    PlainTempDir out;
     const std::time_t when = ExampleTime();
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i) {
@@ -72,7 +72,7 @@ TEST(FolderOutputFiles, LaterFileOfTheSameNameGetsTheNextCopyNumber) {
 }
 
 TEST(FolderOutputFiles, WrittenUnderAHiddenNameAndNamedOnlyWhenWhole) {
-    TempDir out;
+    PlainTempDir out;
     const std::string final = out / "report 2008 - 02 - 07 12.22.17.pdf";
     const std::string part = out / ".report 2008 - 02 - 07 12.22.17.pdf.part";
     {
@@ -105,7 +105,7 @@ TEST(FolderOutputFiles, WrittenUnderAHiddenNameAndNamedOnlyWhenWhole) {
 }
 
 TEST(FolderOutputFiles, FolderWithTrailingSlashIsAccepted) {
-    TempDir out;
+    PlainTempDir out;
     COutputFile file;
     ASSERT_TRUE(file.Create(out.Path() + "/", "a.pdf", ExampleTime()));
     EXPECT_EQ(file.Path(), out.Path() + "//a 2008 - 02 - 07 12.22.17.pdf");
@@ -114,7 +114,7 @@ TEST(FolderOutputFiles, FolderWithTrailingSlashIsAccepted) {
 }
 
 TEST(FolderOutputFiles, MissingFolderFailsNamingTheOutputFile) {
-    TempDir out;
+    PlainTempDir out;
     COutputFile file;
     NetResult r = file.Create(out / "missing", "a.pdf", ExampleTime());
     EXPECT_FALSE(r);
@@ -123,7 +123,7 @@ TEST(FolderOutputFiles, MissingFolderFailsNamingTheOutputFile) {
 }
 
 TEST(FolderOutputCopy, HeaderDataAndTrailerArriveExactly) {
-    TempDir dir;
+    PlainTempDir dir;
     std::string data;
     for (int i = 0; i < 3 * 4096 + 17; ++i)
         data += static_cast<char>(i * 13);
@@ -146,7 +146,7 @@ TEST(FolderOutputCopy, HeaderDataAndTrailerArriveExactly) {
 }
 
 TEST(FolderOutputCopy, AbortStopsAtTheNextBlock) {
-    TempDir dir;
+    PlainTempDir dir;
     WriteBytes(dir / "in", std::string(10 * 4096, 'z'));
     CInputFile in;
     ASSERT_TRUE(in.Open(dir / "in"));
@@ -162,7 +162,7 @@ TEST(FolderOutputCopy, AbortStopsAtTheNextBlock) {
 }
 
 TEST(FolderOutputCopy, ReadAndWriteFailuresAreToldApart) {
-    TempDir dir;
+    PlainTempDir dir;
     WriteBytes(dir / "in", std::string(5 * 4096, 'q'));
     TransferBuffer buffer;
     ScriptedSubmitUI ui;
@@ -191,7 +191,7 @@ TEST(FolderOutputCopy, ReadAndWriteFailuresAreToldApart) {
 }
 
 TEST(FolderOutputCopy, InputThatIsNotAFileIsRefused) {
-    TempDir dir;
+    PlainTempDir dir;
     CInputFile in;
     EXPECT_FALSE(in.Open(dir.Path()));
     EXPECT_FALSE(in.Open(dir / "missing"));

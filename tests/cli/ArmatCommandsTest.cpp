@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "FrameSupport.h"
+#include "armat_frame/FrameSupport.h"
 #include "armat/RegistryFile.h"
 
 namespace frame_test {

@@ -7,8 +7,8 @@
 
 #include "core/submit/BlockTransfer.h"
 #include "core/submit/LprClient.h"
-#include "submit/Peers.h"
-#include "submit/ScriptedSubmitUI.h"
+#include "send/Peers.h"
+#include "send/ScriptedSubmitUI.h"
 
 namespace quillon {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using test::Peer;
 using test::ReadBytes;
 using test::ScriptedSubmitUI;
-using test::TempDir;
+using test::PlainTempDir;
 using test::WriteBytes;
 
 LprJob ExampleJob() {
@@ -144,7 +144,7 @@ protected:
     }
 
     Peer lpd{"lpd-peer"};
-    TempDir files;
+    PlainTempDir files;
     ScriptedSubmitUI ui;
 };
 

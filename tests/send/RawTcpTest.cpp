@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/submit/RawTcpConnection.h"
-#include "submit/Peers.h"
-#include "submit/ScriptedSubmitUI.h"
+#include "send/Peers.h"
+#include "send/ScriptedSubmitUI.h"
 
 namespace quillon {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using test::Peer;
 using test::ReadBytes;
 using test::ScriptedSubmitUI;
-using test::TempDir;
+using test::PlainTempDir;
 using test::WriteBytes;
 
 std::string Pattern(std::size_t size, int seed) {
@@ -70,7 +70,7 @@ protected:
     static std::string Trailer(int i) { return "TRAILER" + std::to_string(i); }
 
     Peer peer{"raw-peer"};
-    TempDir files;
+    PlainTempDir files;
     std::vector<std::string> contents;
     ScriptedSubmitUI ui;
 };
@@ -144,7 +144,7 @@ TEST_F(RawAgainstPeer, FileShorterThanWhenOpenedIsAReadFailure) {
 
 TEST(RawStalledPeer, AbortEndsAWaitInsideALargeTransfer) {
     test::SilentPrinter silent;
-    TempDir files;
+    PlainTempDir files;
     WriteBytes(files / "large", std::string(64 << 20, 'x'));
     for (BlockMove move : {BlockMove::Kernel, BlockMove::Buffer}) {
         int waits = 0;
@@ -167,7 +167,7 @@ TEST(RawStalledPeer, AbortEndsAWaitInsideALargeTransfer) {
 }
 
 TEST(RawStalledPeer, PeerThatClosedGivesACommunicationFailureNotASignal) {
-    TempDir files;
+    PlainTempDir files;
     WriteBytes(files / "large", std::string(16 << 20, 'y'));
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
