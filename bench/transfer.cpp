@@ -68,10 +68,10 @@ int Fail(const std::string& what, const NetResult& r) {
 }
 
 int SendRaw(const std::string& path, const std::string& host, int port, BlockMove move) {
-    CSocket socket;
+    Socket socket;
     if (NetResult r = socket.Connect(host, static_cast<std::uint16_t>(port)); !r)
         return Fail("connect", r);
-    CInputFile in;
+    InputFile in;
     if (NetResult r = in.Open(path); !r) return Fail(path, r);
     TransferBuffer buffer;
     QuietUI ui;
@@ -121,9 +121,9 @@ int SendWholeFileAndCallPerBlock(const std::string& path, const std::string& hos
 }
 
 int CopyToFolder(const std::string& path, const std::string& folder) {
-    CInputFile in;
+    InputFile in;
     if (NetResult r = in.Open(path); !r) return Fail(path, r);
-    COutputFile out;
+    OutputFile out;
     if (NetResult r = out.Create(folder, FileNameOfPath(path), std::time(nullptr)); !r)
         return Fail(out.Path(), r);
     TransferBuffer buffer;
@@ -135,10 +135,10 @@ int CopyToFolder(const std::string& path, const std::string& folder) {
 }
 
 int SendLpr(const std::string& path, const std::string& host, int port, const std::string& queue) {
-    CSocket socket;
+    Socket socket;
     if (NetResult r = socket.Connect(host, static_cast<std::uint16_t>(port)); !r)
         return Fail("connect", r);
-    CInputFile in;
+    InputFile in;
     if (NetResult r = in.Open(path); !r) return Fail(path, r);
     if (NetResult r = LprStartJob(socket, MakeLprJob(0, in.Length(), queue, FileNameOfPath(path)));
         !r)

@@ -36,7 +36,7 @@ std::string RenderStatusText(RenderStatus status) {
     return {};
 }
 
-std::string CCommandRenderer::RenderCommand(const CJTFormat& format, bool isFirst) {
+std::string CommandRenderer::RenderCommand(const CJTFormat& format, bool isFirst) {
     format_ = &format;
     tpl_ = format.templateText;
     status_ = RenderStatus::Ok;
@@ -60,8 +60,8 @@ std::string CCommandRenderer::RenderCommand(const CJTFormat& format, bool isFirs
     return std::move(renderBuffer_);
 }
 
-void CCommandRenderer::SortRows(const std::string& structure, const std::string& field,
-                                bool ascending) {
+void CommandRenderer::SortRows(const std::string& structure, const std::string& field,
+                               bool ascending) {
     const HRESULT hr = quillon::SortRows(component_, structure, field, ascending);
     if (FAILED(hr)) Fail(RenderStatus::ComponentFailed, hr);
 }
@@ -69,8 +69,8 @@ void CCommandRenderer::SortRows(const std::string& structure, const std::string&
 // Every text T that the expansion works on is a suffix of the template, so it is passed as
 // the offset where it starts, and the text returned after an end-of-loop token is an offset
 // too (the template's length when nothing follows).
-std::size_t CCommandRenderer::ExpandTemplate(std::size_t pos, std::uint16_t row, bool last,
-                                             int depth) {
+std::size_t CommandRenderer::ExpandTemplate(std::size_t pos, std::uint16_t row, bool last,
+                                            int depth) {
     const std::size_t end = tpl_.size();
     while (Ok() && Step()) {
         const std::string_view t = tpl_.substr(pos);
@@ -113,7 +113,7 @@ std::size_t CCommandRenderer::ExpandTemplate(std::size_t pos, std::uint16_t row,
     return end;
 }
 
-std::size_t CCommandRenderer::ExpandLoop(std::size_t loopPos, int depth) {
+std::size_t CommandRenderer::ExpandLoop(std::size_t loopPos, int depth) {
     const std::string_view r = tpl_.substr(loopPos);
     const std::size_t d = r.find('%');  // the token ends there: it began with "loop"
     if (d == std::string_view::npos) return tpl_.size();
@@ -148,7 +148,7 @@ std::size_t CCommandRenderer::ExpandLoop(std::size_t loopPos, int depth) {
 // Where the expansion of the text at pos stops: just after its end-of-loop token, with the
 // loops inside it accounted for. It depends on the text alone, so a loop without marked rows
 // still knows what follows it. Each loop inside adds one end-of-loop token to pass.
-std::size_t CCommandRenderer::ScanRest(std::size_t start) {
+std::size_t CommandRenderer::ScanRest(std::size_t start) {
     if (const auto it = restMemo_.find(start); it != restMemo_.end()) return it->second;
     const std::size_t end = tpl_.size();
     std::size_t pos = start, result = end;
@@ -183,7 +183,7 @@ std::size_t CCommandRenderer::ScanRest(std::size_t start) {
     return result;
 }
 
-void CCommandRenderer::EmitField(std::string_view name, std::uint16_t row) {
+void CommandRenderer::EmitField(std::string_view name, std::uint16_t row) {
     const Variant v = Read(name, row);
     const std::int32_t n = Count(name);
     if (!Ok()) return;
@@ -199,7 +199,7 @@ void CCommandRenderer::EmitField(std::string_view name, std::uint16_t row) {
     Append(t.empty() ? ValueText(v) : t);
 }
 
-void CCommandRenderer::EmitGroup(std::string_view name, std::uint16_t row, std::int32_t count) {
+void CommandRenderer::EmitGroup(std::string_view name, std::uint16_t row, std::int32_t count) {
     const std::size_t dot = name.find('.');
     const std::string mark =
         std::string(dot == std::string_view::npos ? std::string_view() : name.substr(0, dot + 1)) +
@@ -230,7 +230,7 @@ void CCommandRenderer::EmitGroup(std::string_view name, std::uint16_t row, std::
     renderBuffer_.resize(std::min(kept, renderBuffer_.size()));
 }
 
-std::string CCommandRenderer::LookupItemCommand(std::string_view key, const Variant& value) const {
+std::string CommandRenderer::LookupItemCommand(std::string_view key, const Variant& value) const {
     const std::int32_t n = ValueInteger(value);
     for (const CJTItemSet& set : format_->itemSets) {
         if (set.key != key) continue;
@@ -240,7 +240,7 @@ std::string CCommandRenderer::LookupItemCommand(std::string_view key, const Vari
     return {};
 }
 
-void CCommandRenderer::Append(std::string_view text) {
+void CommandRenderer::Append(std::string_view text) {
     if (renderBuffer_.size() + text.size() > kMaxOutputBytes) {
         Fail(RenderStatus::TooLarge, E_OUTOFMEMORY);
         return;
@@ -248,7 +248,7 @@ void CCommandRenderer::Append(std::string_view text) {
     renderBuffer_.append(text);
 }
 
-void CCommandRenderer::AppendLiteral(std::string_view run, bool last) {
+void CommandRenderer::AppendLiteral(std::string_view run, bool last) {
     std::size_t m = run.find(kLastRowMarker);
     if (m != std::string_view::npos && last) {
         Append(run.substr(0, m));
@@ -262,19 +262,19 @@ void CCommandRenderer::AppendLiteral(std::string_view run, bool last) {
     Append(run);
 }
 
-bool CCommandRenderer::Step() {
+bool CommandRenderer::Step() {
     if (++steps_ <= kMaxSteps) return true;
     Fail(RenderStatus::TooLarge, E_OUTOFMEMORY);
     return false;
 }
 
-void CCommandRenderer::Fail(RenderStatus status, HRESULT hr) {
+void CommandRenderer::Fail(RenderStatus status, HRESULT hr) {
     if (!Ok()) return;
     status_ = status;
     hr_ = hr;
 }
 
-Variant CCommandRenderer::Read(std::string_view name, std::uint16_t row) {
+Variant CommandRenderer::Read(std::string_view name, std::uint16_t row) {
     Variant v;
     const HRESULT hr = component_->get_FieldValue(Bstr(name), row, &v);
     if (FAILED(hr)) {
@@ -284,7 +284,7 @@ Variant CCommandRenderer::Read(std::string_view name, std::uint16_t row) {
     return v;
 }
 
-std::int32_t CCommandRenderer::Count(std::string_view name) {
+std::int32_t CommandRenderer::Count(std::string_view name) {
     std::int32_t n = 0;
     const HRESULT hr = component_->GetFieldCount(Bstr(name), &n);
     if (FAILED(hr)) {
@@ -294,7 +294,7 @@ std::int32_t CCommandRenderer::Count(std::string_view name) {
     return n;
 }
 
-bool CCommandRenderer::Marked(const std::string& linemark, std::uint16_t row) {
+bool CommandRenderer::Marked(const std::string& linemark, std::uint16_t row) {
     return ValueText(Read(linemark, row)) == "1";
 }
 

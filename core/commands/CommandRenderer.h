@@ -25,14 +25,14 @@ enum class RenderStatus {
 // A sentence for the person; empty for Ok.
 std::string RenderStatusText(RenderStatus status);
 
-class CCommandRenderer {
+class CommandRenderer {
 public:
     // Guards against templates that nest or repeat without bound.
     static constexpr int kMaxLoopDepth = 64;
     static constexpr std::size_t kMaxOutputBytes = std::size_t{64} << 20;
     static constexpr std::uint64_t kMaxSteps = 4'000'000;
 
-    explicit CCommandRenderer(armat::IArmature* component) : component_(component) {}
+    explicit CommandRenderer(armat::IArmature* component) : component_(component) {}
 
     // The command's text; starts with CR LF unless isFirst, and is empty when the template
     // gives nothing but that line break. After a failure the text is incomplete: check Status().

@@ -88,7 +88,7 @@ FileCommands RenderFileCommands(CJTCommandSet& commands, IArmature* component,
     FileCommands out;
     {
         const RecordCopy copy(component);
-        CCommandRenderer renderer(component);
+        CommandRenderer renderer(component);
         bool first = true;
         for (std::size_t i = 0; i < commands.Count(); ++i) {
             HRESULT hr = S_OK;

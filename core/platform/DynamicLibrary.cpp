@@ -6,14 +6,14 @@
 
 namespace quillon {
 
-CDynamicLibrary::~CDynamicLibrary() {
+DynamicLibrary::~DynamicLibrary() {
     Close();
 }
 
-CDynamicLibrary::CDynamicLibrary(CDynamicLibrary&& other) noexcept
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)) {}
 
-CDynamicLibrary& CDynamicLibrary::operator=(CDynamicLibrary&& other) noexcept {
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
     if (this != &other) {
         Close();
         handle_ = std::exchange(other.handle_, nullptr);
@@ -21,7 +21,7 @@ CDynamicLibrary& CDynamicLibrary::operator=(CDynamicLibrary&& other) noexcept {
     return *this;
 }
 
-bool CDynamicLibrary::Open(const std::string& path, std::string* error) {
+bool DynamicLibrary::Open(const std::string& path, std::string* error) {
     Close();
     handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_ && error) {
@@ -31,14 +31,14 @@ bool CDynamicLibrary::Open(const std::string& path, std::string* error) {
     return handle_ != nullptr;
 }
 
-void CDynamicLibrary::Close() {
+void DynamicLibrary::Close() {
     if (handle_) {
         ::dlclose(handle_);
         handle_ = nullptr;
     }
 }
 
-void* CDynamicLibrary::Symbol(const char* name) const {
+void* DynamicLibrary::Symbol(const char* name) const {
     return handle_ ? ::dlsym(handle_, name) : nullptr;
 }
 

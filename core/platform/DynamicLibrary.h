@@ -5,14 +5,14 @@
 
 namespace quillon {
 
-class CDynamicLibrary {
+class DynamicLibrary {
 public:
-    CDynamicLibrary() = default;
-    ~CDynamicLibrary();
-    CDynamicLibrary(CDynamicLibrary&& other) noexcept;
-    CDynamicLibrary& operator=(CDynamicLibrary&& other) noexcept;
-    CDynamicLibrary(const CDynamicLibrary&) = delete;
-    CDynamicLibrary& operator=(const CDynamicLibrary&) = delete;
+    DynamicLibrary() = default;
+    ~DynamicLibrary();
+    DynamicLibrary(DynamicLibrary&& other) noexcept;
+    DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
     // Loads the library at path with every symbol resolved now; on failure error holds the
     // loader's reason.

@@ -96,13 +96,13 @@ std::string FormatIPv4(std::uint32_t address) {
     return text;
 }
 
-CSocket::CSocket(PumpCallback pump) : pump_(std::move(pump)) {}
+Socket::Socket(PumpCallback pump) : pump_(std::move(pump)) {}
 
-CSocket::~CSocket() {
+Socket::~Socket() {
     Close();
 }
 
-void CSocket::Close() {
+void Socket::Close() {
     if (fd_ < 0) return;
     char scrap[4096];
     for (int i = 0; i < 64 && ::recv(fd_, scrap, sizeof scrap, MSG_DONTWAIT) > 0; ++i) {
@@ -111,18 +111,18 @@ void CSocket::Close() {
     fd_ = -1;
 }
 
-NetResult CSocket::Fail(NetResult result) {
+NetResult Socket::Fail(NetResult result) {
     lastError_ = result.code;
     return result;
 }
 
-std::size_t CSocket::Unacknowledged() const {
+std::size_t Socket::Unacknowledged() const {
     int queued = 0;
     if (fd_ < 0 || ::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
     return static_cast<std::size_t>(queued);
 }
 
-bool CSocket::DropIncoming() {
+bool Socket::DropIncoming() {
     char scrap[4096];
     for (;;) {
         ssize_t n = ::recv(fd_, scrap, sizeof scrap, MSG_DONTWAIT);
@@ -132,7 +132,7 @@ bool CSocket::DropIncoming() {
     }
 }
 
-NetResult CSocket::TimedOut(WaitFor what) {
+NetResult Socket::TimedOut(WaitFor what) {
     std::string text = "The printer at " + peer_;
     switch (what) {
         case WaitFor::Connection:
@@ -151,7 +151,7 @@ NetResult CSocket::TimedOut(WaitFor what) {
     return Fail(NetResult::Failure(ETIMEDOUT, text));
 }
 
-NetResult CSocket::Wait(short events, WaitFor what) {
+NetResult Socket::Wait(short events, WaitFor what) {
     using Clock = std::chrono::steady_clock;
     const auto limit = what == WaitFor::Connection ? timeouts_.connect : timeouts_.idle;
     auto lastMove = Clock::now();
@@ -186,7 +186,7 @@ NetResult CSocket::Wait(short events, WaitFor what) {
     }
 }
 
-NetResult CSocket::Connect(const std::string& dottedAddress, std::uint16_t port) {
+NetResult Socket::Connect(const std::string& dottedAddress, std::uint16_t port) {
     Close();
     lastError_ = 0;
     written_ = 0;
@@ -219,7 +219,7 @@ NetResult CSocket::Connect(const std::string& dottedAddress, std::uint16_t port)
     return NetResult::Success();
 }
 
-NetResult CSocket::SendAll(const void* data, std::size_t size) {
+NetResult Socket::SendAll(const void* data, std::size_t size) {
     if (fd_ < 0) return Fail(NetResult::SystemError(ENOTCONN));
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -244,7 +244,7 @@ thread_local int tSigPipeBlockDepth = 0;
 
 }  // namespace
 
-CSigPipeBlock::CSigPipeBlock() {
+SigPipeBlock::SigPipeBlock() {
     if (tSigPipeBlockDepth++ > 0) return;
     outermost_ = true;
     sigset_t pipe;
@@ -256,7 +256,7 @@ CSigPipeBlock::CSigPipeBlock() {
     pthread_sigmask(SIG_BLOCK, &pipe, &old_);
 }
 
-CSigPipeBlock::~CSigPipeBlock() {
+SigPipeBlock::~SigPipeBlock() {
     --tSigPipeBlockDepth;
     if (!outermost_) return;
     sigset_t pipe;
@@ -272,13 +272,13 @@ CSigPipeBlock::~CSigPipeBlock() {
     pthread_sigmask(SIG_SETMASK, &old_, nullptr);
 }
 
-NetResult CSocket::SendFromFile(int fd, off_t offset, std::size_t size) {
+NetResult Socket::SendFromFile(int fd, off_t offset, std::size_t size) {
     if (fd_ < 0) return Fail(NetResult::SystemError(ENOTCONN));
     while (size > 0) {
         ssize_t n;
         int error;
         {
-            CSigPipeBlock noSignal;
+            SigPipeBlock noSignal;
             n = ::sendfile(fd_, fd, &offset, size);
             error = errno;
         }
@@ -296,7 +296,7 @@ NetResult CSocket::SendFromFile(int fd, off_t offset, std::size_t size) {
     return NetResult::Success();
 }
 
-NetResult CSocket::ReceiveSome(void* buffer, std::size_t capacity, std::size_t& got) {
+NetResult Socket::ReceiveSome(void* buffer, std::size_t capacity, std::size_t& got) {
     got = 0;
     if (fd_ < 0) return Fail(NetResult::SystemError(ENOTCONN));
     for (;;) {
@@ -312,13 +312,13 @@ NetResult CSocket::ReceiveSome(void* buffer, std::size_t capacity, std::size_t& 
     }
 }
 
-std::size_t CSocket::ReceiveAvailable(void* buffer, std::size_t capacity) {
+std::size_t Socket::ReceiveAvailable(void* buffer, std::size_t capacity) {
     if (fd_ < 0) return 0;
     ssize_t n = ::recv(fd_, buffer, capacity, MSG_DONTWAIT);
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-NetResult CSocket::FinishSending(std::string* answer, std::size_t answerLimit) {
+NetResult Socket::FinishSending(std::string* answer, std::size_t answerLimit) {
     if (fd_ < 0) return Fail(NetResult::SystemError(ENOTCONN));
     if (::shutdown(fd_, SHUT_WR) != 0) {
         // A reset that has arrived already leaves the socket unconnected.

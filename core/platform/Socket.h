@@ -50,12 +50,12 @@ std::string FormatIPv4(std::uint32_t address);
 // While it lives, SIGPIPE is held back on this thread, and one that a send to a closed
 // connection raised is taken away when it ends, so a vanished printer cannot end the
 // program. sendfile has no flag for this; a transfer of many blocks holds one for all.
-class CSigPipeBlock {
+class SigPipeBlock {
 public:
-    CSigPipeBlock();
-    ~CSigPipeBlock();
-    CSigPipeBlock(const CSigPipeBlock&) = delete;
-    CSigPipeBlock& operator=(const CSigPipeBlock&) = delete;
+    SigPipeBlock();
+    ~SigPipeBlock();
+    SigPipeBlock(const SigPipeBlock&) = delete;
+    SigPipeBlock& operator=(const SigPipeBlock&) = delete;
 
 private:
     sigset_t old_{};
@@ -63,14 +63,14 @@ private:
     bool outermost_ = false;
 };
 
-class CSocket {
+class Socket {
 public:
     static constexpr int kSliceMs = 50;
 
-    explicit CSocket(PumpCallback pump = {});
-    ~CSocket();
-    CSocket(const CSocket&) = delete;
-    CSocket& operator=(const CSocket&) = delete;
+    explicit Socket(PumpCallback pump = {});
+    ~Socket();
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
 
     void SetPump(PumpCallback pump) { pump_ = std::move(pump); }
     void SetTimeouts(const TransferTimeouts& timeouts) { timeouts_ = timeouts; }

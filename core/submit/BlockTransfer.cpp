@@ -17,18 +17,18 @@ std::string FileNameOfPath(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-CInputFile::~CInputFile() {
+InputFile::~InputFile() {
     Close();
 }
 
-void CInputFile::Close() {
+void InputFile::Close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-NetResult CInputFile::Open(const std::string& path) {
+NetResult InputFile::Open(const std::string& path) {
     Close();
     path_ = path;
     length_ = 0;
@@ -47,7 +47,7 @@ NetResult CInputFile::Open(const std::string& path) {
 }
 
 std::int64_t FileLengthOf(const std::string& path) {
-    CInputFile f;
+    InputFile f;
     if (!f.Open(path)) return -1;
     return static_cast<std::int64_t>(f.Length());
 }
@@ -93,7 +93,7 @@ int ReadBlock(int fd, char* buffer, std::size_t size, off_t offset) {
 // The block loop both transfers share: move one block, advance the bar, serve events,
 // stop on Abort.
 template <typename MoveBlock>
-BlockResult RunBlocks(CInputFile& in, ISubmitUI& ui, MoveBlock move) {
+BlockResult RunBlocks(InputFile& in, ISubmitUI& ui, MoveBlock move) {
     const std::uint64_t length = in.Length();
     ui.SetFileRange(static_cast<std::int64_t>(length / kTransferBlockSize));
     BlockResult result;
@@ -118,9 +118,9 @@ BlockResult RunBlocks(CInputFile& in, ISubmitUI& ui, MoveBlock move) {
 
 }  // namespace
 
-BlockResult SendFileBlocks(CInputFile& in, CSocket& out, TransferBuffer& buffer, ISubmitUI& ui,
+BlockResult SendFileBlocks(InputFile& in, Socket& out, TransferBuffer& buffer, ISubmitUI& ui,
                            BlockMove move) {
-    CSigPipeBlock noSignal;  // once for the file, not once per block
+    SigPipeBlock noSignal;  // once for the file, not once per block
     return RunBlocks(in, ui, [&](off_t offset, std::size_t size) {
         if (move == BlockMove::Kernel) {
             NetResult sent = out.SendFromFile(in.Fd(), offset, size);
@@ -141,7 +141,7 @@ BlockResult SendFileBlocks(CInputFile& in, CSocket& out, TransferBuffer& buffer,
     });
 }
 
-BlockResult CopyFileBlocks(CInputFile& in, int outFd, TransferBuffer& buffer, ISubmitUI& ui) {
+BlockResult CopyFileBlocks(InputFile& in, int outFd, TransferBuffer& buffer, ISubmitUI& ui) {
     bool inKernel = true;
     return RunBlocks(in, ui, [&](off_t offset, std::size_t size) {
         while (inKernel && size > 0) {

@@ -22,12 +22,12 @@ using TransferBuffer = std::array<char, kTransferBlockSize>;
 std::string FileNameOfPath(std::string_view path);
 
 // A file opened for reading, with its length taken when it was opened.
-class CInputFile {
+class InputFile {
 public:
-    CInputFile() = default;
-    ~CInputFile();
-    CInputFile(const CInputFile&) = delete;
-    CInputFile& operator=(const CInputFile&) = delete;
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
 
     // Fails for a missing or unreadable file and for anything but a regular file.
     NetResult Open(const std::string& path);
@@ -61,12 +61,12 @@ enum class BlockMove { Kernel, Buffer };
 // Sends the file's Length() bytes. The blocks bar gets the range 0 .. length / 4096. A file
 // that ends early is a read failure, so a receiver never gets fewer bytes than announced
 // without the transfer failing.
-BlockResult SendFileBlocks(CInputFile& in, CSocket& out, TransferBuffer& buffer, ISubmitUI& ui,
+BlockResult SendFileBlocks(InputFile& in, Socket& out, TransferBuffer& buffer, ISubmitUI& ui,
                            BlockMove move = BlockMove::Kernel);
 
 // Copies the file's Length() bytes to an open file at its current offset, block by block
 // inside the kernel where the file systems allow it, through the buffer otherwise.
-BlockResult CopyFileBlocks(CInputFile& in, int outFd, TransferBuffer& buffer, ISubmitUI& ui);
+BlockResult CopyFileBlocks(InputFile& in, int outFd, TransferBuffer& buffer, ISubmitUI& ui);
 
 // Writes all of data to a file descriptor; the failure's errno, or 0.
 int WriteAllTo(int fd, std::string_view data);

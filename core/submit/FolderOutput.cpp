@@ -32,7 +32,7 @@ std::string OutputFileName(const OutputNameParts& parts, const std::string& stam
     return name + parts.extension;
 }
 
-COutputFile::~COutputFile() {
+OutputFile::~OutputFile() {
     Discard();
 }
 
@@ -60,8 +60,8 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-NetResult COutputFile::Create(const std::string& folder, std::string_view fileName,
-                              std::time_t when) {
+NetResult OutputFile::Create(const std::string& folder, std::string_view fileName,
+                             std::time_t when) {
     Discard();
     folder_ = folder;
     parts_ = SplitOutputName(fileName);
@@ -79,13 +79,13 @@ NetResult COutputFile::Create(const std::string& folder, std::string_view fileNa
     return NetResult::Failure(EEXIST, "Too many files of this name were written this second.");
 }
 
-NetResult COutputFile::Write(std::string_view data) {
+NetResult OutputFile::Write(std::string_view data) {
     if (fd_ < 0) return NetResult::SystemError(EBADF);
     if (int error = WriteAllTo(fd_, data)) return NetResult::SystemError(error);
     return NetResult::Success();
 }
 
-NetResult COutputFile::Commit() {
+NetResult OutputFile::Commit() {
     if (fd_ < 0) return NetResult::SystemError(EBADF);
     const int closed = ::close(fd_);
     fd_ = -1;
@@ -104,7 +104,7 @@ NetResult COutputFile::Commit() {
     return NetResult::SystemError(error != 0 ? error : EEXIST);
 }
 
-void COutputFile::Discard() {
+void OutputFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!partPath_.empty()) ::unlink(partPath_.c_str());

@@ -26,14 +26,14 @@ std::string OutputTimeStamp(std::time_t when);
 std::string OutputFileName(const OutputNameParts& parts, const std::string& stamp, int copy = 1);
 
 // One output file, written under its hidden name and renamed when whole.
-class COutputFile {
+class OutputFile {
 public:
     static constexpr int kMaxCopies = 9999;
 
-    COutputFile() = default;
-    ~COutputFile();
-    COutputFile(const COutputFile&) = delete;
-    COutputFile& operator=(const COutputFile&) = delete;
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
     // Creates folder + "/." + the output name of fileName at time when + ".part", with the
     // first copy number whose name and hidden name are both free. Fails when the folder

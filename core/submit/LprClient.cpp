@@ -41,7 +41,7 @@ NetResult Refusal(const char* what, unsigned char code, std::string_view reason)
 
 // Reads the one-byte acknowledgement of what was sent last, which must be zero (RFC 1179
 // sections 5.2 and 6). A daemon that closes instead has not acknowledged it.
-NetResult ReadAcknowledgement(CSocket& socket, const char* what) {
+NetResult ReadAcknowledgement(Socket& socket, const char* what) {
     unsigned char ack = 0;
     std::size_t got = 0;
     if (NetResult read = socket.ReceiveSome(&ack, 1, got); !read) {
@@ -57,7 +57,7 @@ NetResult ReadAcknowledgement(CSocket& socket, const char* what) {
 }
 
 // Sends one message and reads its acknowledgement.
-NetResult SendAcknowledged(CSocket& socket, std::string_view message, const char* what) {
+NetResult SendAcknowledged(Socket& socket, std::string_view message, const char* what) {
     if (NetResult sent = socket.SendAll(message); !sent) return sent;
     return ReadAcknowledgement(socket, what);
 }
@@ -127,7 +127,7 @@ std::string LprDataFileCommand(const LprJob& job) {
     return "\x03" + std::to_string(job.dataSize) + " " + DataFileName(job) + "\n";
 }
 
-NetResult LprStartJob(CSocket& socket, const LprJob& job) {
+NetResult LprStartJob(Socket& socket, const LprJob& job) {
     // LPRng reads a data file announced as 0 bytes up to the end of the connection.
     if (job.dataSize == 0)
         return NetResult::Failure(EINVAL, "An empty data file cannot be sent by LPR.");
@@ -147,7 +147,7 @@ NetResult LprStartJob(CSocket& socket, const LprJob& job) {
     return socket.SendAll(LprDataFileCommand(job));
 }
 
-NetResult LprFinishJob(CSocket& socket) {
+NetResult LprFinishJob(Socket& socket) {
     if (NetResult r = ReadAcknowledgement(socket, "data file"); !r) return r;
     // The zero byte that ends the data file (RFC 1179 section 6.3).
     if (NetResult r = socket.SendAll("\0", 1); !r) return r;
@@ -161,7 +161,7 @@ NetResult LprFinishJob(CSocket& socket) {
     return Refusal("job", static_cast<unsigned char>(answer[0]), answer.substr(1));
 }
 
-NetResult LprDataFailure(CSocket& socket, NetResult sendFailure) {
+NetResult LprDataFailure(Socket& socket, NetResult sendFailure) {
     if (sendFailure.aborted) return sendFailure;
     char answer[256];
     const std::size_t n = socket.ReceiveAvailable(answer, sizeof answer);

@@ -47,16 +47,16 @@ std::string LprDataFileCommand(const LprJob& job);
 // control file, each acknowledged by one zero byte, then the data file subcommand, whose
 // acknowledgement is left unread. The first failure returns at once; nothing more is sent.
 // A job announced as 0 bytes is refused before anything is sent.
-NetResult LprStartJob(CSocket& socket, const LprJob& job);
+NetResult LprStartJob(Socket& socket, const LprJob& job);
 
 // Completes a job after exactly dataSize bytes of data: reads the data file subcommand's
 // acknowledgement, sends the zero byte that ends the data file, reads its acknowledgement,
 // then ends the sending side and reads until the daemon closes. A nonzero acknowledgement,
 // a daemon that closes without one, or any answer at the end fails with the daemon's words.
-NetResult LprFinishJob(CSocket& socket);
+NetResult LprFinishJob(Socket& socket);
 
 // A send of the data that failed: when the daemon had refused the data file before it
 // closed, that refusal in its words; otherwise the failure itself.
-NetResult LprDataFailure(CSocket& socket, NetResult sendFailure);
+NetResult LprDataFailure(Socket& socket, NetResult sendFailure);
 
 }  // namespace quillon

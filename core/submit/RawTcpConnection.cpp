@@ -2,8 +2,8 @@
 
 namespace quillon {
 
-CRawTcpConnection::CRawTcpConnection(CSocket& socket, std::string address, std::uint16_t port,
-                                     bool withTicket, bool connectionPerFile, BlockMove move)
+RawTcpConnection::RawTcpConnection(Socket& socket, std::string address, std::uint16_t port,
+                                   bool withTicket, bool connectionPerFile, BlockMove move)
     : socket_(socket),
       address_(std::move(address)),
       port_(port),
@@ -13,45 +13,45 @@ CRawTcpConnection::CRawTcpConnection(CSocket& socket, std::string address, std::
     socket_.SetDiscardIncoming(true);
 }
 
-CRawTcpConnection::~CRawTcpConnection() {
+RawTcpConnection::~RawTcpConnection() {
     Close();
     socket_.SetDiscardIncoming(false);
 }
 
-NetResult CRawTcpConnection::Open() {
+NetResult RawTcpConnection::Open() {
     return shared_ ? socket_.Connect(address_, port_) : NetResult::Success();
 }
 
-NetResult CRawTcpConnection::ConnectForFile() {
+NetResult RawTcpConnection::ConnectForFile() {
     return shared_ ? NetResult::Success() : socket_.Connect(address_, port_);
 }
 
-NetResult CRawTcpConnection::SendHeader(std::string_view header) {
+NetResult RawTcpConnection::SendHeader(std::string_view header) {
     return withTicket_ ? socket_.SendAll(header) : NetResult::Success();
 }
 
-BlockResult CRawTcpConnection::SendData(CInputFile& in, TransferBuffer& buffer, ISubmitUI& ui) {
+BlockResult RawTcpConnection::SendData(InputFile& in, TransferBuffer& buffer, ISubmitUI& ui) {
     return SendFileBlocks(in, socket_, buffer, ui, move_);
 }
 
-NetResult CRawTcpConnection::EndFile(std::string_view trailer) {
+NetResult RawTcpConnection::EndFile(std::string_view trailer) {
     if (shared_) return socket_.SendAll(trailer);
     return Finish();
 }
 
-void CRawTcpConnection::EndAborted(std::string_view trailer) {
+void RawTcpConnection::EndAborted(std::string_view trailer) {
     if (shared_ && socket_.IsOpen()) socket_.SendAll(trailer);
     Close();
 }
 
-NetResult CRawTcpConnection::Finish() {
+NetResult RawTcpConnection::Finish() {
     if (!socket_.IsOpen()) return NetResult::Success();
     NetResult r = socket_.FinishSending();
     socket_.Close();
     return r;
 }
 
-void CRawTcpConnection::Close() {
+void RawTcpConnection::Close() {
     socket_.Close();
 }
 

@@ -15,11 +15,11 @@
 
 namespace quillon {
 
-class CRawTcpConnection {
+class RawTcpConnection {
 public:
-    CRawTcpConnection(CSocket& socket, std::string address, std::uint16_t port, bool withTicket,
-                      bool connectionPerFile, BlockMove move = BlockMove::Kernel);
-    ~CRawTcpConnection();
+    RawTcpConnection(Socket& socket, std::string address, std::uint16_t port, bool withTicket,
+                     bool connectionPerFile, BlockMove move = BlockMove::Kernel);
+    ~RawTcpConnection();
 
     // True when one connection carries every file of the submission.
     bool Shared() const { return shared_; }
@@ -31,7 +31,7 @@ public:
     // With a ticket: sends the file's header.
     NetResult SendHeader(std::string_view header);
     // The file's data in blocks.
-    BlockResult SendData(CInputFile& in, TransferBuffer& buffer, ISubmitUI& ui);
+    BlockResult SendData(InputFile& in, TransferBuffer& buffer, ISubmitUI& ui);
     // After the file: a shared connection gets the trailer and stays open; any other ends
     // in order.
     NetResult EndFile(std::string_view trailer);
@@ -44,7 +44,7 @@ public:
     void Close();
 
 private:
-    CSocket& socket_;
+    Socket& socket_;
     std::string address_;
     std::uint16_t port_;
     bool withTicket_;

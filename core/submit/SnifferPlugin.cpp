@@ -4,14 +4,14 @@
 
 namespace quillon {
 
-bool CSnifferPlugin::IsPlainFileName(std::string_view dllName) {
+bool SnifferPlugin::IsPlainFileName(std::string_view dllName) {
     return !dllName.empty() && dllName != "." && dllName != ".." &&
            dllName.find('/') == std::string_view::npos &&
            dllName.find('\0') == std::string_view::npos;
 }
 
-CSnifferPlugin::LoadResult CSnifferPlugin::Load(const std::string& sniffersFolder,
-                                                const std::string& dllName, std::string* reason) {
+SnifferPlugin::LoadResult SnifferPlugin::Load(const std::string& sniffersFolder,
+                                              const std::string& dllName, std::string* reason) {
     Unload();
     if (!IsPlainFileName(dllName)) {
         if (reason) *reason = "the library name is not a plain file name";
@@ -28,19 +28,19 @@ CSnifferPlugin::LoadResult CSnifferPlugin::Load(const std::string& sniffersFolde
     return LoadResult::Loaded;
 }
 
-void CSnifferPlugin::Unload() {
+void SnifferPlugin::Unload() {
     sniff_ = nullptr;
     library_.Close();
 }
 
-int CSnifferPlugin::Sniff(const std::string& path,
-                          const std::vector<unsigned char>& signatures) const {
+int SnifferPlugin::Sniff(const std::string& path,
+                         const std::vector<unsigned char>& signatures) const {
     if (!sniff_) return 1;
     return sniff_(path.c_str(), signatures.empty() ? nullptr : signatures.data(),
                   signatures.size());
 }
 
-std::string CSnifferPlugin::EntryPointMissingMessage(const std::string& dllName) {
+std::string SnifferPlugin::EntryPointMissingMessage(const std::string& dllName) {
     return std::string(submit_text::kSniffSymbol) + submit_text::kEntryPointMissing + dllName + "!";
 }
 

@@ -10,7 +10,7 @@
 
 namespace quillon {
 
-class CSnifferPlugin {
+class SnifferPlugin {
 public:
     enum class LoadResult { Loaded, NotLoadable, NoEntryPoint };
 
@@ -44,7 +44,7 @@ public:
     static std::string EntryPointMissingMessage(const std::string& dllName);
 
 private:
-    CDynamicLibrary library_;
+    DynamicLibrary library_;
     QuillonSniffFunction sniff_ = nullptr;
 };
 

@@ -22,7 +22,7 @@ std::string WithReason(std::string message, const NetResult& result) {
 
 }  // namespace
 
-CSubmission::CSubmission(SubmitState& state, ISubmitUI& ui, bool withTicket, bool connectionPerFile)
+Submission::Submission(SubmitState& state, ISubmitUI& ui, bool withTicket, bool connectionPerFile)
     : state_(state), ui_(ui), withTicket_(withTicket), connectionPerFile_(connectionPerFile) {
     // Every wait on the printer keeps the screen alive, and Abort ends the wait.
     socket_.SetPump([this] {
@@ -32,7 +32,7 @@ CSubmission::CSubmission(SubmitState& state, ISubmitUI& ui, bool withTicket, boo
     socket_.SetTimeouts(state_.timeouts);
 }
 
-SubmitOutcome CSubmission::Run() {
+SubmitOutcome Submission::Run() {
     ui_.ClearRequests();
     if (Prepare()) {
         const CPrintQueue& queue = *state_.currentQueue;
@@ -54,7 +54,7 @@ SubmitOutcome CSubmission::Run() {
     return outcome_;
 }
 
-bool CSubmission::Prepare() {
+bool Submission::Prepare() {
     ownAddress_ = OwnIPv4Address();
     if (!state_.currentQueue) return false;
     component_ = state_.model ? state_.model->Component() : nullptr;
@@ -75,7 +75,7 @@ bool CSubmission::Prepare() {
     return true;
 }
 
-bool CSubmission::SelectSniffer() {
+bool Submission::SelectSniffer() {
     if (!state_.model || state_.model->Sniffers().Entries().empty()) return true;
     std::int32_t emulation = 0;
     if (!ReadEmulation(component_, &emulation)) return true;
@@ -84,21 +84,21 @@ bool CSubmission::SelectSniffer() {
 
     const std::string& dll = snifferEntry_->dllName;
     switch (sniffer_.Load(state_.sniffersFolder.string(), dll)) {
-        case CSnifferPlugin::LoadResult::Loaded:
-            signatures_ = CSnifferPlugin::Flatten(snifferEntry_->signatures);
+        case SnifferPlugin::LoadResult::Loaded:
+            signatures_ = SnifferPlugin::Flatten(snifferEntry_->signatures);
             return true;
-        case CSnifferPlugin::LoadResult::NotLoadable:
+        case SnifferPlugin::LoadResult::NotLoadable:
             ui_.Tell(dll, MessageIcon::Error, text::kLibraryNotLoadedCaption);
             break;
-        case CSnifferPlugin::LoadResult::NoEntryPoint:
-            ui_.Tell(CSnifferPlugin::EntryPointMissingMessage(dll), MessageIcon::Error);
+        case SnifferPlugin::LoadResult::NoEntryPoint:
+            ui_.Tell(SnifferPlugin::EntryPointMissingMessage(dll), MessageIcon::Error);
             break;
     }
     outcome_.end = SubmitOutcome::End::Failed;
     return false;
 }
 
-bool CSubmission::PrepareTicket() {
+bool Submission::PrepareTicket() {
     if (state_.commitToRecord) state_.commitToRecord();
     WriteSenderAddress(component_, ownAddress_);
 
@@ -112,7 +112,7 @@ bool CSubmission::PrepareTicket() {
     return true;
 }
 
-void CSubmission::Finish() {
+void Submission::Finish() {
     commands_.reset();
     buffer_.reset();
     sniffer_.Unload();
@@ -123,7 +123,7 @@ void CSubmission::Finish() {
         state_.dontShowErrors = ui_.ShowNotProcessed(MakeNotProcessedList(outcome_.refused), false);
 }
 
-bool CSubmission::MayStartFile() {
+bool Submission::MayStartFile() {
     if (ui_.AbortRequested()) {
         outcome_.end = SubmitOutcome::End::Aborted;
         return false;
@@ -135,7 +135,7 @@ bool CSubmission::MayStartFile() {
     return true;
 }
 
-CSubmission::FileStep CSubmission::BeginFile(const std::string& path, FileCommands& commands) {
+Submission::FileStep Submission::BeginFile(const std::string& path, FileCommands& commands) {
     if (component_ && !WriteFileFields(component_, path)) {
         FileFailed(path);
         return FileStep::Stop;
@@ -149,27 +149,27 @@ CSubmission::FileStep CSubmission::BeginFile(const std::string& path, FileComman
     return FileStep::Send;
 }
 
-void CSubmission::ShowNextFile(const std::string& path) {
+void Submission::ShowNextFile(const std::string& path) {
     currentFile_ = FileNameOfPath(path);
     ui_.NextFile(currentFile_);
     ui_.PumpMessages();
 }
 
-bool CSubmission::SnifferRefuses(const std::string& path) {
+bool Submission::SnifferRefuses(const std::string& path) {
     if (!withTicket_ || !sniffer_.IsLoaded()) return false;
     if (sniffer_.Sniff(path, signatures_) != 0) return false;
     outcome_.refused.push_back(path);
     return true;
 }
 
-bool CSubmission::Render(HeaderLineFeed rule, FileCommands& commands) {
+bool Submission::Render(HeaderLineFeed rule, FileCommands& commands) {
     commands = RenderFileCommands(*commands_, component_, rule);
     if (commands.Ok()) return true;
     ui_.Tell(commands.error, MessageIcon::Error);
     return false;
 }
 
-bool CSubmission::OpenToSend(CInputFile& in, const std::string& path) {
+bool Submission::OpenToSend(InputFile& in, const std::string& path) {
     if (!in.Open(path)) {
         FileFailed(path);
         return false;
@@ -183,7 +183,7 @@ bool CSubmission::OpenToSend(CInputFile& in, const std::string& path) {
     return true;
 }
 
-bool CSubmission::BlocksSucceeded(const BlockResult& result, const std::string& path) {
+bool Submission::BlocksSucceeded(const BlockResult& result, const std::string& path) {
     switch (result.outcome) {
         case BlockResult::Outcome::Done:
             return true;
@@ -203,38 +203,38 @@ bool CSubmission::BlocksSucceeded(const BlockResult& result, const std::string& 
     return false;
 }
 
-std::string CSubmission::SentSoFar() const {
+std::string Submission::SentSoFar() const {
     if (currentFile_.empty()) return {};
     return "Stopped during " + currentFile_ + "; " + std::to_string(outcome_.sent) + " of " +
            std::to_string(outcome_.chosen) + " files had been sent.";
 }
 
-std::string CSubmission::CommunicationText(const NetResult& result) const {
+std::string Submission::CommunicationText(const NetResult& result) const {
     std::string text = WithReason(text::kCommunicationError + std::to_string(result.code), result);
     if (const std::string sent = SentSoFar(); !sent.empty()) text += "\n" + sent;
     return text;
 }
 
-void CSubmission::ConnectionFailed(const NetResult& result) {
+void Submission::ConnectionFailed(const NetResult& result) {
     std::string text = WithReason(text::kConnectFailed, result);
     if (const std::string sent = SentSoFar(); !sent.empty()) text += "\n" + sent;
     ui_.Tell(text, MessageIcon::Warning);
     EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
 }
 
-void CSubmission::CommunicationFailed(const NetResult& result) {
+void Submission::CommunicationFailed(const NetResult& result) {
     ui_.Tell(CommunicationText(result), MessageIcon::Error);
     EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
 }
 
-void CSubmission::FileFailed(const std::string& name, const std::string& reason) {
+void Submission::FileFailed(const std::string& name, const std::string& reason) {
     std::string text = text::kUnableToOpenFile + name;
     if (!reason.empty()) text += "\n" + reason;
     ui_.Tell(text, MessageIcon::Error);
     EndTransfer(SubmitOutcome::End::Failed);
 }
 
-void CSubmission::EndTransfer(SubmitOutcome::End end) {
+void Submission::EndTransfer(SubmitOutcome::End end) {
     socket_.Close();
     ui_.HideProgress();
     outcome_.end = end;

@@ -19,11 +19,11 @@ namespace quillon {
 
 struct CPrintQueue;
 
-class CSubmission {
+class Submission {
 public:
-    CSubmission(SubmitState& state, ISubmitUI& ui, bool withTicket, bool connectionPerFile);
-    CSubmission(const CSubmission&) = delete;
-    CSubmission& operator=(const CSubmission&) = delete;
+    Submission(SubmitState& state, ISubmitUI& ui, bool withTicket, bool connectionPerFile);
+    Submission(const Submission&) = delete;
+    Submission& operator=(const Submission&) = delete;
 
     SubmitOutcome Run();
 
@@ -49,7 +49,7 @@ private:
     bool Render(HeaderLineFeed rule, FileCommands& commands);
     // Opens a file to send; false, after the message and the end of the transfer, when it
     // cannot be opened or is empty (nothing to print).
-    bool OpenToSend(CInputFile& in, const std::string& path);
+    bool OpenToSend(InputFile& in, const std::string& path);
     // Judges a block transfer; false, after its message and the end of the transfer, when
     // the transfer cannot go on. True for a plain Abort between blocks.
     bool BlocksSucceeded(const BlockResult& result, const std::string& path);
@@ -75,12 +75,12 @@ private:
     std::string ownAddress_;
     const CSnifferEntry* snifferEntry_ = nullptr;
     std::vector<unsigned char> signatures_;
-    CSnifferPlugin sniffer_;
+    SnifferPlugin sniffer_;
     std::unique_ptr<CJTCommandSet> commands_;
     std::unique_ptr<TransferBuffer> buffer_;
     std::vector<std::string> files_;
     std::string currentFile_;  // the name of the file being sent, empty between files
-    CSocket socket_;
+    Socket socket_;
     bool showNotProcessed_ = true;
     SubmitOutcome outcome_;
 };

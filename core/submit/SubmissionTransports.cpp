@@ -35,7 +35,7 @@ void WriteFileName(IArmature* component, const std::string& name) {
 
 }  // namespace
 
-void CSubmission::SendLpr(const CPrintQueue& queue) {
+void Submission::SendLpr(const CPrintQueue& queue) {
     ui_.ShowProgress(static_cast<int>(files_.size()));
     const std::string address = FormatIpAddress(queue.ipAddress);
     for (const std::string& path : files_) {
@@ -49,7 +49,7 @@ void CSubmission::SendLpr(const CPrintQueue& queue) {
             socket_.Close();
             continue;
         }
-        CInputFile in;
+        InputFile in;
         if (!OpenToSend(in, path)) return;
         const std::uint64_t dataSize =
             commands.header.size() + in.Length() + commands.trailer.size();
@@ -76,9 +76,9 @@ void CSubmission::SendLpr(const CPrintQueue& queue) {
     EndTransfer(SubmitOutcome::End::Completed);
 }
 
-void CSubmission::SendRaw(const CPrintQueue& queue) {
-    CRawTcpConnection connection(socket_, FormatIpAddress(queue.ipAddress), queue.port, withTicket_,
-                                 connectionPerFile_);
+void Submission::SendRaw(const CPrintQueue& queue) {
+    RawTcpConnection connection(socket_, FormatIpAddress(queue.ipAddress), queue.port, withTicket_,
+                                connectionPerFile_);
     if (NetResult r = connection.Open(); !r) return ConnectionFailed(r);
     ui_.ShowProgress(static_cast<int>(files_.size()));
     for (const std::string& path : files_) {
@@ -88,7 +88,7 @@ void CSubmission::SendRaw(const CPrintQueue& queue) {
         if (step == FileStep::Stop) return;
         if (step == FileStep::Refused) continue;  // a shared connection stays open
         // Opened before the header goes, so a file that cannot be sent leaves no header alone.
-        CInputFile in;
+        InputFile in;
         if (!OpenToSend(in, path)) return;
         if (NetResult r = connection.ConnectForFile(); !r) return ConnectionFailed(r);
         if (NetResult r = connection.SendHeader(commands.header); !r) return CommunicationFailed(r);
@@ -111,7 +111,7 @@ void CSubmission::SendRaw(const CPrintQueue& queue) {
                                                                : outcome_.end);
 }
 
-void CSubmission::SendToFolder(const CPrintQueue& queue) {
+void Submission::SendToFolder(const CPrintQueue& queue) {
     ui_.ShowProgress(static_cast<int>(files_.size()));
     for (const std::string& path : files_) {
         if (!MayStartFile()) return EndTransfer(outcome_.end);
@@ -120,13 +120,13 @@ void CSubmission::SendToFolder(const CPrintQueue& queue) {
         if (SnifferRefuses(path)) continue;
 
         // The input is opened first, so a file that cannot be read leaves no empty output.
-        CInputFile in;
+        InputFile in;
         if (!OpenToSend(in, path)) {
             showNotProcessed_ = false;
             return;
         }
         const std::string name = FileNameOfPath(path);
-        COutputFile out;
+        OutputFile out;
         if (!out.Create(queue.queueOrFolder, name, when)) return FolderFailed(out.Path());
         WriteDataSize(component_, in.Length());
 
@@ -166,7 +166,7 @@ void CSubmission::SendToFolder(const CPrintQueue& queue) {
     EndTransfer(SubmitOutcome::End::Completed);
 }
 
-void CSubmission::FolderFailed(const std::string& name, const std::string& reason) {
+void Submission::FolderFailed(const std::string& name, const std::string& reason) {
     showNotProcessed_ = false;
     FileFailed(name, reason);
 }

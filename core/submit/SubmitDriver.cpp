@@ -22,7 +22,7 @@ bool ReadEmulation(IArmature* component, std::int32_t* emulation) {
 
 SubmitOutcome SendFiles(SubmitState& state, ISubmitUI& ui, bool withTicket,
                         bool connectionPerFile) {
-    CSubmission submission(state, ui, withTicket, connectionPerFile);
+    Submission submission(state, ui, withTicket, connectionPerFile);
     return submission.Run();
 }
 

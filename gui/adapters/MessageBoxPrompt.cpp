@@ -34,13 +34,12 @@ QMessageBox::Icon BoxIcon(QuestionIcon icon) {
 
 }  // namespace
 
-PromptAnswer CMessageBoxPrompt::Ask(const std::string& text, QuestionIcon icon,
-                                    PromptButtons buttons) {
+PromptAnswer MessageBoxPrompt::Ask(const std::string& text, QuestionIcon icon,
+                                   PromptButtons buttons) {
     return AskMessageBox(parent_, text, icon, buttons);
 }
 
-void CMessageBoxPrompt::Tell(const std::string& text, MessageIcon icon,
-                             const std::string& caption) {
+void MessageBoxPrompt::Tell(const std::string& text, MessageIcon icon, const std::string& caption) {
     ShowMessageBox(parent_, text, caption, icon);
 }
 

@@ -11,9 +11,9 @@ namespace quillon {
 
 inline constexpr char kProgramCaption[] = "Quillon";
 
-class CMessageBoxPrompt : public IPrompt {
+class MessageBoxPrompt : public IPrompt {
 public:
-    explicit CMessageBoxPrompt(QWidget* parent) : parent_(parent) {}
+    explicit MessageBoxPrompt(QWidget* parent) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
 
     using IPrompt::Tell;

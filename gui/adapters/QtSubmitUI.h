@@ -2,7 +2,6 @@
 // event pump, the "Files not processed" window and the file chooser.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include <QPointer>
@@ -13,18 +12,14 @@
 
 namespace quillon {
 
-class CQtSubmitUI : public ISubmitUI {
+class QtSubmitUI : public ISubmitUI {
 public:
     // mainWindow owns the progress window and is what it centres on; chooser outlives this.
-    CQtSubmitUI(QWidget* mainWindow, IFileChooser& chooser);
-    ~CQtSubmitUI() override;
-    CQtSubmitUI(const CQtSubmitUI&) = delete;
-    CQtSubmitUI& operator=(const CQtSubmitUI&) = delete;
+    QtSubmitUI(QWidget* mainWindow, IFileChooser& chooser);
+    ~QtSubmitUI() override;
+    QtSubmitUI(const QtSubmitUI&) = delete;
+    QtSubmitUI& operator=(const QtSubmitUI&) = delete;
 
-    // Called with true when the progress window opens and false when it closes: the window
-    // sets its busy flag and greys its contents and menu bar (not itself, which would grey
-    // the progress window too).
-    std::function<void(bool busy)> onBusy;
     using IPrompt::Tell;
     PromptAnswer Ask(const std::string& text, QuestionIcon icon, PromptButtons buttons) override;
     void Tell(const std::string& text, MessageIcon icon, const std::string& caption) override;

@@ -22,7 +22,7 @@ void InstallDesktopSeams(CFerruleDlg& window, IPrompt& prompt, IFileChooser& cho
         MakeQueueDialogRunner(&window, prompt, [&window] { window.RunCommand(Command::MainHelp); });
     seams.ticketDialog = MakeTicketDialogRunner(&window, prompt);
     seams.submitUI = [&chooser](QWidget* w) -> std::unique_ptr<ISubmitUI> {
-        return std::make_unique<CQtSubmitUI>(w, chooser);
+        return std::make_unique<QtSubmitUI>(w, chooser);
     };
     seams.options = [&window](WindowSettings& s) { return RunSettingsDialog(&window, s); };
     seams.about = [&window](const std::filesystem::path& ini) { ShowAboutBox(&window, ini); };

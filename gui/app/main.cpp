@@ -30,7 +30,7 @@ int RunMainWindow(bool startedByBus) {
     app::SingleInstance instance;
     if (!startedByBus && !instance.Acquire()) return 0;
 
-    CMessageBoxPrompt prompt(nullptr);
+    MessageBoxPrompt prompt(nullptr);
     const std::optional<Folders> folders = ResolveFolders("", "", prompt.Sink());
     if (!folders) return 1;
     if (startedByBus)
@@ -41,7 +41,7 @@ int RunMainWindow(bool startedByBus) {
 
     app::WindowSeams seams;
     seams.prompt = &prompt;
-    CPrintFileChooser chooser;
+    PrintFileChooser chooser;
     app::CFerruleDlg window(*folders, seams);
     prompt.SetParent(&window);
     app::InstallDesktopSeams(window, prompt, chooser);

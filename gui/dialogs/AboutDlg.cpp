@@ -14,7 +14,7 @@
 
 namespace quillon {
 
-CAboutDlg::CAboutDlg(const std::filesystem::path& quillonIni, QWidget* parent) : QDialog(parent) {
+AboutDlg::AboutDlg(const std::filesystem::path& quillonIni, QWidget* parent) : QDialog(parent) {
     Named(this, "aboutBox", "About Quillon");
     setWindowTitle("About Quillon");
     QIcon icon = QApplication::windowIcon();
@@ -42,7 +42,7 @@ CAboutDlg::CAboutDlg(const std::filesystem::path& quillonIni, QWidget* parent) :
 }
 
 void ShowAboutBox(QWidget* parent, const std::filesystem::path& quillonIni) {
-    CAboutDlg(quillonIni, parent).exec();
+    AboutDlg(quillonIni, parent).exec();
 }
 
 }  // namespace quillon

@@ -7,11 +7,11 @@
 
 namespace quillon {
 
-class CAboutDlg : public QDialog {
+class AboutDlg : public QDialog {
     Q_OBJECT
 public:
     // Reads Copyright from quillonIni now, so a changed notice shows at the next opening.
-    explicit CAboutDlg(const std::filesystem::path& quillonIni, QWidget* parent = nullptr);
+    explicit AboutDlg(const std::filesystem::path& quillonIni, QWidget* parent = nullptr);
 };
 
 void ShowAboutBox(QWidget* parent, const std::filesystem::path& quillonIni);

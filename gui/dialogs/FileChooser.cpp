@@ -6,11 +6,11 @@
 
 namespace quillon {
 
-CPrintFileChooser::~CPrintFileChooser() {
+PrintFileChooser::~PrintFileChooser() {
     delete dialog_.data();
 }
 
-QFileDialog& CPrintFileChooser::Dialog(QWidget* parent) {
+QFileDialog& PrintFileChooser::Dialog(QWidget* parent) {
     if (dialog_) return *dialog_;
     // Qt's own dialog: the native ones ignore custom labels.
     dialog_ = new QFileDialog(parent, QStringLiteral("Print Dialog"));
@@ -29,7 +29,7 @@ QFileDialog& CPrintFileChooser::Dialog(QWidget* parent) {
     return *dialog_;
 }
 
-bool CPrintFileChooser::ChooseFiles(QWidget* parent, std::vector<std::string>& paths) {
+bool PrintFileChooser::ChooseFiles(QWidget* parent, std::vector<std::string>& paths) {
     paths.clear();
     QFileDialog& dialog = Dialog(parent);
     if (dialog.exec() != QDialog::Accepted) return false;

@@ -21,9 +21,9 @@ public:
 
 // The "Print Dialog": several existing files at once, PDF, TIFF or all files. One dialog is
 // made on first use and reused, so it opens where the last submission's files were.
-class CPrintFileChooser : public IFileChooser {
+class PrintFileChooser : public IFileChooser {
 public:
-    ~CPrintFileChooser() override;
+    ~PrintFileChooser() override;
     bool ChooseFiles(QWidget* parent, std::vector<std::string>& paths) override;
     // The dialog as it will open (made on first call).
     QFileDialog& Dialog(QWidget* parent);

@@ -21,7 +21,7 @@ bool OctetsValid(const QStringList& parts) {
 
 }  // namespace
 
-QValidator::State CIPv4Validator::validate(QString& input, int& pos) const {
+QValidator::State IPv4Validator::validate(QString& input, int& pos) const {
     (void)pos;
     const QStringList parts = input.split(QLatin1Char('.'));
     if (parts.size() > 4 || !OctetsValid(parts)) return Invalid;
@@ -39,12 +39,12 @@ std::optional<std::uint32_t> ParseIPv4(const QString& text) {
     return address;
 }
 
-CIPAddressEdit::CIPAddressEdit(QWidget* parent) : QLineEdit(parent) {
-    setValidator(new CIPv4Validator(this));
+IPAddressEdit::IPAddressEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new IPv4Validator(this));
     setMaxLength(15);
 }
 
-void CIPAddressEdit::SetAddress(std::uint32_t address) {
+void IPAddressEdit::SetAddress(std::uint32_t address) {
     setText(address == 0 ? QString() : QString::fromStdString(FormatIPv4(address)));
 }
 

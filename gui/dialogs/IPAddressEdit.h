@@ -9,7 +9,7 @@
 
 namespace quillon {
 
-class CIPv4Validator : public QValidator {
+class IPv4Validator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
@@ -19,10 +19,10 @@ public:
 // there.
 std::optional<std::uint32_t> ParseIPv4(const QString& text);
 
-class CIPAddressEdit : public QLineEdit {
+class IPAddressEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit CIPAddressEdit(QWidget* parent = nullptr);
+    explicit IPAddressEdit(QWidget* parent = nullptr);
     // None while fewer than four octets are typed.
     std::optional<std::uint32_t> Address() const { return ParseIPv4(text()); }
     // 0 shows an empty field, as for a new queue.

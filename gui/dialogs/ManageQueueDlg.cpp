@@ -96,7 +96,7 @@ void CManageQueueDlg::Build() {
         connect(button, &QRadioButton::clicked, this,
                 [this, id = id] { ClickType(id - ids::kTypeBase); });
 
-    address_ = KeepPlace(Named(new CIPAddressEdit, ids::kIpAddress, "IP Address"));
+    address_ = KeepPlace(Named(new IPAddressEdit, ids::kIpAddress, "IP Address"));
     port_ = KeepPlace(Named(new QLineEdit, ids::kPort, "Port"));
     port_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), port_));
     port_->setMaxLength(5);

@@ -19,7 +19,7 @@ class QRadioButton;
 
 namespace quillon {
 
-class CIPAddressEdit;
+class IPAddressEdit;
 
 // Picks a folder for a folder queue; an empty text when the person cancels.
 using FolderChooser = std::function<QString(QWidget* parent)>;
@@ -69,7 +69,7 @@ private:
     QRadioButton* folder_ = nullptr;
     QLabel* ippNote_ = nullptr;
     QLabel* addressLabel_ = nullptr;
-    CIPAddressEdit* address_ = nullptr;
+    IPAddressEdit* address_ = nullptr;
     QLabel* portLabel_ = nullptr;
     QLineEdit* port_ = nullptr;
     QLabel* queueLabel_ = nullptr;

@@ -13,8 +13,8 @@
 
 namespace quillon {
 
-CNotProcessedDlg::CNotProcessedDlg(const std::vector<std::string>& list, bool dontShowErrors,
-                                   QWidget* parent)
+NotProcessedDlg::NotProcessedDlg(const std::vector<std::string>& list, bool dontShowErrors,
+                                 QWidget* parent)
     : QDialog(parent), dontShowErrors_(dontShowErrors) {
     Named(this, "notProcessedWindow", submit_text::kFilesNotProcessedCaption);
     setWindowTitle(submit_text::kFilesNotProcessedCaption);
@@ -28,7 +28,7 @@ CNotProcessedDlg::CNotProcessedDlg(const std::vector<std::string>& list, bool do
     box_->setChecked(dontShowErrors);
     auto* ok = Named(new QPushButton("OK"), ids::kOk, "OK");
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CNotProcessedDlg::accept);
+    connect(ok, &QPushButton::clicked, this, &NotProcessedDlg::accept);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(box_);
@@ -40,14 +40,14 @@ CNotProcessedDlg::CNotProcessedDlg(const std::vector<std::string>& list, bool do
     resize(520, 300);
 }
 
-void CNotProcessedDlg::accept() {
+void NotProcessedDlg::accept() {
     dontShowErrors_ = box_->isChecked();
     QDialog::accept();
 }
 
 bool ShowNotProcessedWindow(QWidget* parent, const std::vector<std::string>& list,
                             bool dontShowErrors) {
-    CNotProcessedDlg dialog(list, dontShowErrors, parent);
+    NotProcessedDlg dialog(list, dontShowErrors, parent);
     dialog.exec();
     return dialog.DontShowErrors();
 }

@@ -11,11 +11,11 @@ class QCheckBox;
 
 namespace quillon {
 
-class CNotProcessedDlg : public QDialog {
+class NotProcessedDlg : public QDialog {
     Q_OBJECT
 public:
-    CNotProcessedDlg(const std::vector<std::string>& list, bool dontShowErrors,
-                     QWidget* parent = nullptr);
+    NotProcessedDlg(const std::vector<std::string>& list, bool dontShowErrors,
+                    QWidget* parent = nullptr);
     // The box's state after OK; the state it was opened with otherwise.
     bool DontShowErrors() const { return dontShowErrors_; }
 

@@ -16,7 +16,7 @@
 
 namespace quillon {
 
-void CScaledBar::SetRange(std::int64_t total) {
+void ScaledBar::SetRange(std::int64_t total) {
     total_ = std::max<std::int64_t>(total, 0);
     done_ = 0;
     scale_ = (total_ + kMaxBarSteps - 1) / kMaxBarSteps;
@@ -26,7 +26,7 @@ void CScaledBar::SetRange(std::int64_t total) {
     bar_->setValue(0);
 }
 
-void CScaledBar::Step() {
+void ScaledBar::Step() {
     ++done_;
     const auto value = std::min<std::int64_t>(done_ / scale_, bar_->maximum());
     bar_->setValue(static_cast<int>(value));

@@ -14,9 +14,9 @@ class QPushButton;
 namespace quillon {
 
 // A bar over a count of any size: the bar's int range is scaled down when the count is large.
-class CScaledBar {
+class ScaledBar {
 public:
-    explicit CScaledBar(QProgressBar* bar) : bar_(bar) {}
+    explicit ScaledBar(QProgressBar* bar) : bar_(bar) {}
     void SetRange(std::int64_t total);
     void Step();
     std::int64_t Done() const { return done_; }
@@ -44,8 +44,8 @@ public:
     void NextBlock();
     void Close();
 
-    const CScaledBar& FilesBar() const { return files_; }
-    const CScaledBar& BlocksBar() const { return blocks_; }
+    const ScaledBar& FilesBar() const { return files_; }
+    const ScaledBar& BlocksBar() const { return blocks_; }
 
     // Escape and closing by the window system press Cancel; only Close hides the window.
     void reject() override;
@@ -60,8 +60,8 @@ protected:
 private:
     QLabel* processing_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    CScaledBar files_;
-    CScaledBar blocks_;
+    ScaledBar files_;
+    ScaledBar blocks_;
     bool closing_ = false;
 };
 

@@ -28,7 +28,7 @@ QSpinBox* Seconds(const QString& role, const QString& name, int value, int fallb
 
 }  // namespace
 
-CSettingsDlg::CSettingsDlg(const WindowSettings& settings, QWidget* parent) : QDialog(parent) {
+SettingsDlg::SettingsDlg(const WindowSettings& settings, QWidget* parent) : QDialog(parent) {
     Named(this, "settingsDialog", "Settings Dialog");
     setWindowTitle("Settings Dialog");
     auto* group = Named(new QGroupBox("Settings"), "settingsGroup", "Settings");
@@ -68,14 +68,14 @@ CSettingsDlg::CSettingsDlg(const WindowSettings& settings, QWidget* parent) : QD
     setMinimumWidth(320);
 }
 
-void CSettingsDlg::Apply(WindowSettings& settings) const {
+void SettingsDlg::Apply(WindowSettings& settings) const {
     settings.dontShowErrors = display_->isChecked() ? 0 : 1;
     settings.connectTimeout = connect_->value();
     settings.idleTimeout = idle_->value();
 }
 
 bool RunSettingsDialog(QWidget* parent, WindowSettings& settings) {
-    CSettingsDlg dialog(settings, parent);
+    SettingsDlg dialog(settings, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     dialog.Apply(settings);
     return true;

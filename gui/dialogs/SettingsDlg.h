@@ -11,10 +11,10 @@ class QSpinBox;
 
 namespace quillon {
 
-class CSettingsDlg : public QDialog {
+class SettingsDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CSettingsDlg(const WindowSettings& settings, QWidget* parent = nullptr);
+    explicit SettingsDlg(const WindowSettings& settings, QWidget* parent = nullptr);
     // The dialog's values written into settings (after OK).
     void Apply(WindowSettings& settings) const;
 

@@ -47,7 +47,7 @@ CJTFormat Format(std::string tpl) {
 }
 
 std::string Render(const TestRecord& r, const CJTFormat& f, bool isFirst = true) {
-    CCommandRenderer renderer(r.Component());
+    CommandRenderer renderer(r.Component());
     std::string out = renderer.RenderCommand(f, isFirst);
     EXPECT_EQ(renderer.Status(), RenderStatus::Ok) << f.templateText;
     return out;
@@ -169,7 +169,7 @@ TEST(Renderer, NestingTooDeepFailsWithoutCrashing) {
     std::string tpl = "x";
     for (int i = 0; i < 200; ++i)
         tpl += "%loop Rows%x";
-    CCommandRenderer renderer(r.Component());
+    CommandRenderer renderer(r.Component());
     renderer.RenderCommand(Format(tpl), true);
     EXPECT_EQ(renderer.Status(), RenderStatus::TooDeep);
     EXPECT_FALSE(renderer.ErrorText().empty());
@@ -203,7 +203,7 @@ TEST(Renderer, ArbitraryTemplatesDoNotCrash) {
         const int len = static_cast<int>(rng() % 24);
         for (int k = 0; k < len; ++k)
             f.templateText += pieces[rng() % std::size(pieces)];
-        CCommandRenderer renderer(r.Component());
+        CommandRenderer renderer(r.Component());
         renderer.RenderCommand(f, n % 2 == 0);
         EXPECT_NE(renderer.Status(), RenderStatus::ComponentFailed) << f.templateText;
     }
@@ -356,7 +356,7 @@ TEST(Renderer, AFailingReadStopsTheCommandWithAnError) {
     TestRecord r(kRowFields);
     SetRows(r, {{1, 3, 1}, {1, 5, 1}, {2, 7, 1}});
     FailingReads failing(r.Component(), u"Rows.Tray");
-    CCommandRenderer renderer(&failing);
+    CommandRenderer renderer(&failing);
     renderer.RenderCommand(Format("a%loop Rows%(%Rows.Tray%)%endloop%"), true);
     EXPECT_EQ(renderer.Status(), RenderStatus::ComponentFailed);
     EXPECT_EQ(renderer.Result(), E_UNEXPECTED);

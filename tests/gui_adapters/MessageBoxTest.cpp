@@ -28,7 +28,7 @@ void Press(Shown& shown, QMessageBox::StandardButton button) {
 }
 
 TEST(MessageBoxPrompt, AnswersAndIcons) {
-    CMessageBoxPrompt prompt(nullptr);
+    MessageBoxPrompt prompt(nullptr);
     Shown shown;
     const std::tuple<PromptButtons, QMessageBox::StandardButton, PromptAnswer> asks[] = {
         {PromptButtons::YesNo, QMessageBox::Yes, PromptAnswer::Yes},
@@ -58,7 +58,7 @@ TEST(SubmitUIMessages, AskHasYesNoCancelAndMessagesKeepTheirCaption) {
         bool ChooseFiles(QWidget*, std::vector<std::string>&) override { return false; }
     } chooser;
     QWidget main;
-    CQtSubmitUI ui(&main, chooser);
+    QtSubmitUI ui(&main, chooser);
     Shown shown;
     Press(shown, QMessageBox::No);
     EXPECT_EQ(ui.Ask("The Ticket list is empty. Do you want to add a new ticket now ?",

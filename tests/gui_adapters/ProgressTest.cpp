@@ -29,7 +29,6 @@ protected:
     ProgressTest() {
         main.setGeometry(100, 80, 800, 600);
         main.show();
-        ui.onBusy = [this](bool b) { busy.push_back(b); };
     }
     CProgressDialog& progress() { return ui.Progress(); }
     QPushButton* Button(int id) { return Find<QPushButton>(&progress(), id); }
@@ -37,15 +36,13 @@ protected:
 
     QWidget main;
     ListChooser chooser;
-    CQtSubmitUI ui{&main, chooser};
-    std::vector<bool> busy;
+    QtSubmitUI ui{&main, chooser};
 };
 
 TEST_F(ProgressTest, OpensCentredOnTheMainWindowAndNamesEachFile) {
     ui.ShowProgress(3);
     ASSERT_TRUE(progress().isVisible());
     EXPECT_FALSE(progress().isModal());
-    EXPECT_EQ(busy, std::vector<bool>{true});
     const QPoint centre = main.mapToGlobal(main.rect().center());
     EXPECT_LE((progress().geometry().center() - centre).manhattanLength(), 2);
     EXPECT_EQ(Find<QLabel>(&progress(), ids::kProcessingLabel)->text(), "Processing");
@@ -62,7 +59,6 @@ TEST_F(ProgressTest, OpensCentredOnTheMainWindowAndNamesEachFile) {
     ui.HideProgress();
     ui.HideProgress();
     EXPECT_FALSE(progress().isVisible());
-    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
 }
 
 TEST_F(ProgressTest, CancelGreysAtOnceAndEscapePressesItWithoutHiding) {
@@ -97,7 +93,7 @@ class Bars : public ::testing::TestWithParam<BarCase> {};
 TEST_P(Bars, ScaleCountsBeyondTheBarsRange) {
     const BarCase c = GetParam();
     QProgressBar widget;
-    CScaledBar bar(&widget);
+    ScaledBar bar(&widget);
     bar.SetRange(c.total);
     for (std::int64_t i = 0; i < c.steps; ++i)
         bar.Step();
@@ -154,7 +150,6 @@ TEST_F(FolderSendTest, CancelDuringTheFirstOfThreeFilesLetsItFinishAndSendsNoMor
     ASSERT_EQ(Written().size(), 1u);
     EXPECT_EQ(std::filesystem::file_size(Written()[0]), 20000u);
     EXPECT_FALSE(progress().isVisible());
-    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
 }
 
 TEST_F(FolderSendTest, AbortStopsTheCurrentFileWithinABlock) {

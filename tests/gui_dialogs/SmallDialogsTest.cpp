@@ -22,7 +22,7 @@ namespace {
 const std::vector<std::string> kRefused = MakeNotProcessedList({"/in/a.pdf", "/in/b.tif"});
 
 TEST(NotProcessed, ListsTheFilesAndEndsWithTwoEmptyLinesAndTheSummary) {
-    CNotProcessedDlg dialog(kRefused, false);
+    NotProcessedDlg dialog(kRefused, false);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Files not processed");
     auto* text = Find<QPlainTextEdit>(&dialog, ids::kNotProcessedList);
@@ -55,7 +55,7 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
     s.dontShowErrors = 1;
     s.connectTimeout = 5;
     s.idleTimeout = 0;  // out of range: the transports use their default
-    CSettingsDlg dialog(s);
+    SettingsDlg dialog(s);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Settings Dialog");
     auto* box = Find<QCheckBox>(&dialog, ids::kDisplayNotProcessed);
@@ -86,19 +86,19 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
 TEST(AboutBox, ShowsTheCopyrightOfQuillonIniAtEachOpening) {
     QTemporaryDir tmp;
     const std::filesystem::path ini = tmp.path().toStdString() + "/Quillon.ini";
-    CAboutDlg before(ini);
+    AboutDlg before(ini);
     EXPECT_EQ(before.windowTitle(), "About Quillon");
     EXPECT_EQ(Find<QLabel>(&before, ids::kCopyright)->text(), kDefaultCopyright);
     EXPECT_EQ(Find<QLabel>(&before, "version")->text(), "Quillon Version 1.1");
     before.show();
     Screenshot(&before, "about-box");
     WriteFile(ini, "[Quillon]\nCopyright=(c) 2026 Print Shop\n");
-    CAboutDlg after(ini);
+    AboutDlg after(ini);
     EXPECT_EQ(Find<QLabel>(&after, ids::kCopyright)->text(), "(c) 2026 Print Shop");
 }
 
 TEST(FileChooser, IsThePrintDialogWithItsLabelsAndFilters) {
-    CPrintFileChooser chooser;
+    PrintFileChooser chooser;
     QFileDialog& d = chooser.Dialog(nullptr);
     EXPECT_EQ(d.windowTitle(), "Print Dialog");
     EXPECT_TRUE(d.testOption(QFileDialog::DontUseNativeDialog));
@@ -117,7 +117,7 @@ TEST(FileChooser, ReturnsSeveralFullPathsOrNothingOnCancel) {
     QTemporaryDir tmp;
     for (const char* f : {"a.pdf", "b.pdf", "c.tif"})
         WriteFile(tmp.path().toStdString() + "/" + f, "%PDF");
-    CPrintFileChooser chooser;
+    PrintFileChooser chooser;
     chooser.Dialog(nullptr).setDirectory(tmp.path());
     std::vector<std::string> paths;
     WhenModal([](QWidget* w) {

@@ -66,10 +66,10 @@ TEST(HostileSniffers, SignaturesAndNamesFromAHostileList) {
 
     // Names that leave the sniffers folder are never handed to the loader.
     for (const char* name : {"../../../bin/sh", "/tmp/evil.so", "..", "a/b.so"}) {
-        CSnifferPlugin plugin;
+        SnifferPlugin plugin;
         std::string reason;
         EXPECT_EQ(plugin.Load(dir.path().string(), name, &reason),
-                  CSnifferPlugin::LoadResult::NotLoadable)
+                  SnifferPlugin::LoadResult::NotLoadable)
             << name;
         EXPECT_FALSE(plugin.IsLoaded());
     }

@@ -15,9 +15,9 @@
 namespace quillon {
 namespace {
 
+using test::PlainTempDir;
 using test::ReadBytes;
 using test::ScriptedSubmitUI;
-using test::PlainTempDir;
 using test::WriteBytes;
 
 // 7 February 2008 12:22:17 in the time zone the test sets.
@@ -58,7 +58,7 @@ TEST(FolderOutputFiles, LaterFileOfTheSameNameGetsTheNextCopyNumber) {
     const std::time_t when = ExampleTime();
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i) {
-        COutputFile file;
+        OutputFile file;
         ASSERT_TRUE(file.Create(out.Path(), "report.pdf", when));
         ASSERT_TRUE(file.Write("copy " + std::to_string(i)));
         ASSERT_TRUE(file.Commit());
@@ -76,7 +76,7 @@ TEST(FolderOutputFiles, WrittenUnderAHiddenNameAndNamedOnlyWhenWhole) {
     const std::string final = out / "report 2008 - 02 - 07 12.22.17.pdf";
     const std::string part = out / ".report 2008 - 02 - 07 12.22.17.pdf.part";
     {
-        COutputFile file;
+        OutputFile file;
         ASSERT_TRUE(file.Create(out.Path(), "report.pdf", ExampleTime()));
         EXPECT_EQ(file.PartPath(), part);
         ASSERT_TRUE(file.Write("partial"));
@@ -87,13 +87,13 @@ TEST(FolderOutputFiles, WrittenUnderAHiddenNameAndNamedOnlyWhenWhole) {
     }
     {
         // A file that is dropped without Commit leaves nothing either.
-        COutputFile file;
+        OutputFile file;
         ASSERT_TRUE(file.Create(out.Path(), "report.pdf", ExampleTime()));
     }
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 
     // A file that takes the planned name while the copy runs is kept; ours takes the next.
-    COutputFile file;
+    OutputFile file;
     ASSERT_TRUE(file.Create(out.Path(), "report.pdf", ExampleTime()));
     WriteBytes(final, "someone else's");
     ASSERT_TRUE(file.Write("ours"));
@@ -106,7 +106,7 @@ TEST(FolderOutputFiles, WrittenUnderAHiddenNameAndNamedOnlyWhenWhole) {
 
 TEST(FolderOutputFiles, FolderWithTrailingSlashIsAccepted) {
     PlainTempDir out;
-    COutputFile file;
+    OutputFile file;
     ASSERT_TRUE(file.Create(out.Path() + "/", "a.pdf", ExampleTime()));
     EXPECT_EQ(file.Path(), out.Path() + "//a 2008 - 02 - 07 12.22.17.pdf");
     EXPECT_TRUE(file.Commit());
@@ -115,7 +115,7 @@ TEST(FolderOutputFiles, FolderWithTrailingSlashIsAccepted) {
 
 TEST(FolderOutputFiles, MissingFolderFailsNamingTheOutputFile) {
     PlainTempDir out;
-    COutputFile file;
+    OutputFile file;
     NetResult r = file.Create(out / "missing", "a.pdf", ExampleTime());
     EXPECT_FALSE(r);
     EXPECT_EQ(r.code, ENOENT);
@@ -128,10 +128,10 @@ TEST(FolderOutputCopy, HeaderDataAndTrailerArriveExactly) {
     for (int i = 0; i < 3 * 4096 + 17; ++i)
         data += static_cast<char>(i * 13);
     WriteBytes(dir / "in.pdf", data);
-    COutputFile out;
+    OutputFile out;
     ASSERT_TRUE(out.Create(dir.Path(), "in.pdf", ExampleTime()));
     ASSERT_TRUE(out.Write("HEAD\n"));
-    CInputFile in;
+    InputFile in;
     ASSERT_TRUE(in.Open(dir / "in.pdf"));
     TransferBuffer buffer;
     ScriptedSubmitUI ui;
@@ -148,9 +148,9 @@ TEST(FolderOutputCopy, HeaderDataAndTrailerArriveExactly) {
 TEST(FolderOutputCopy, AbortStopsAtTheNextBlock) {
     PlainTempDir dir;
     WriteBytes(dir / "in", std::string(10 * 4096, 'z'));
-    CInputFile in;
+    InputFile in;
     ASSERT_TRUE(in.Open(dir / "in"));
-    COutputFile out;
+    OutputFile out;
     ASSERT_TRUE(out.Create(dir.Path(), "in", ExampleTime()));
     TransferBuffer buffer;
     ScriptedSubmitUI ui;
@@ -167,7 +167,7 @@ TEST(FolderOutputCopy, ReadAndWriteFailuresAreToldApart) {
     TransferBuffer buffer;
     ScriptedSubmitUI ui;
     {
-        CInputFile in;
+        InputFile in;
         ASSERT_TRUE(in.Open(dir / "in"));
         int full = ::open("/dev/full", O_WRONLY);
         ASSERT_GE(full, 0);
@@ -177,10 +177,10 @@ TEST(FolderOutputCopy, ReadAndWriteFailuresAreToldApart) {
         EXPECT_EQ(r.error.code, ENOSPC);
     }
     {
-        CInputFile in;
+        InputFile in;
         ASSERT_TRUE(in.Open(dir / "in"));
         ASSERT_EQ(::truncate((dir / "in").c_str(), 4096), 0);
-        COutputFile out;
+        OutputFile out;
         ASSERT_TRUE(out.Create(dir.Path(), "in", ExampleTime()));
         BlockResult r = CopyFileBlocks(in, out.Fd(), buffer, ui);
         EXPECT_EQ(r.outcome, BlockResult::Outcome::ReadFailed);
@@ -192,7 +192,7 @@ TEST(FolderOutputCopy, ReadAndWriteFailuresAreToldApart) {
 
 TEST(FolderOutputCopy, InputThatIsNotAFileIsRefused) {
     PlainTempDir dir;
-    CInputFile in;
+    InputFile in;
     EXPECT_FALSE(in.Open(dir.Path()));
     EXPECT_FALSE(in.Open(dir / "missing"));
     EXPECT_EQ(FileLengthOf(dir / "missing"), -1);

@@ -14,9 +14,9 @@ namespace quillon {
 namespace {
 
 using test::Peer;
+using test::PlainTempDir;
 using test::ReadBytes;
 using test::ScriptedSubmitUI;
-using test::PlainTempDir;
 using test::WriteBytes;
 
 LprJob ExampleJob() {
@@ -121,11 +121,11 @@ protected:
     // One job as the driver runs it: start, header, data in blocks, trailer, completion.
     NetResult SendJob(const LprJob& job, const std::string& header, const std::string& path,
                       const std::string& trailer) {
-        CSocket socket(Deadline());
+        Socket socket(Deadline());
         if (NetResult r = socket.Connect("127.0.0.1", lpd.Port()); !r) return r;
         if (NetResult r = LprStartJob(socket, job); !r) return r;
         if (NetResult r = socket.SendAll(header); !r) return r;
-        CInputFile in;
+        InputFile in;
         if (NetResult r = in.Open(path); !r) return r;
         TransferBuffer buffer;
         BlockResult blocks = SendFileBlocks(in, socket, buffer, ui);
@@ -188,7 +188,7 @@ TEST_F(LprAgainstLpd, ConsecutiveJobsCarryConsecutiveNumbers) {
 TEST_F(LprAgainstLpd, AnEmptyDataFileIsRefusedBeforeAnythingIsSent) {
     // LPRng reads a data file announced as 0 bytes up to the end of the connection and
     // stores the closing zero byte as the job.
-    CSocket socket(Deadline());
+    Socket socket(Deadline());
     ASSERT_TRUE(socket.Connect("127.0.0.1", lpd.Port()));
     const NetResult r = LprStartJob(socket, MakeLprJob(5, 0, "lp", "empty.pdf"));
     EXPECT_FALSE(r);
@@ -199,7 +199,7 @@ TEST_F(LprAgainstLpd, AnEmptyDataFileIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(LprAgainstLpd, RefusedQueueFailsTheStartWithTheDaemonsReason) {
-    CSocket socket(Deadline());
+    Socket socket(Deadline());
     ASSERT_TRUE(socket.Connect("127.0.0.1", lpd.Port()));
     LprJob job = MakeLprJob(0, 5, "off", "a.pdf");
     NetResult r = LprStartJob(socket, job);
@@ -213,7 +213,7 @@ TEST_F(LprAgainstLpd, RefusedQueueFailsTheStartWithTheDaemonsReason) {
 }
 
 TEST(LprConnection, RefusedConnectionIsAPlainFailure) {
-    CSocket socket;
+    Socket socket;
     NetResult r = socket.Connect("127.0.0.1", test::FreeLoopbackPort());
     EXPECT_FALSE(r);
     EXPECT_EQ(r.code, ECONNREFUSED);
@@ -223,7 +223,7 @@ TEST(LprConnection, RefusedConnectionIsAPlainFailure) {
 }
 
 TEST(LprConnection, BadAddressOrPortIsRefusedBeforeConnecting) {
-    CSocket socket;
+    Socket socket;
     EXPECT_EQ(socket.Connect("300.1.2.3", 515).code, EINVAL);
     EXPECT_EQ(socket.Connect("127.0.0.1", 0).code, EINVAL);
 }

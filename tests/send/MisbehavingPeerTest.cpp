@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::PeerConnection;
-using test::ScriptedPeer;
 using test::PlainTempDir;
+using test::ScriptedPeer;
 
 TransferTimeouts ShortTimeouts() {
     TransferTimeouts t;
@@ -35,13 +35,13 @@ struct Sent {
 // One file on a connection of its own, as the raw transport sends it without a ticket.
 Sent SendRaw(std::uint16_t port, const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
-    CSocket socket;
+    Socket socket;
     socket.SetTimeouts(ShortTimeouts());
-    CRawTcpConnection raw(socket, "127.0.0.1", port, false, true);
+    RawTcpConnection raw(socket, "127.0.0.1", port, false, true);
     Sent sent;
     sent.result = raw.ConnectForFile();
     if (sent.result) {
-        CInputFile in;
+        InputFile in;
         EXPECT_TRUE(in.Open(path));
         TransferBuffer buffer;
         test::ScriptedSubmitUI ui;
@@ -124,7 +124,7 @@ TEST(SocketWaits, AConnectionNeverAcceptedEndsAtTheConnectTimeoutOrAtAbort) {
     test::UnacceptingPrinter printer;
     ASSERT_NE(printer.Port(), 0);
     {
-        CSocket socket;
+        Socket socket;
         socket.SetTimeouts(ShortTimeouts());
         const auto start = std::chrono::steady_clock::now();
         const NetResult r = socket.Connect("127.0.0.1", printer.Port());
@@ -139,7 +139,7 @@ TEST(SocketWaits, AConnectionNeverAcceptedEndsAtTheConnectTimeoutOrAtAbort) {
     }
     {
         int pumps = 0;
-        CSocket socket([&] { return ++pumps >= 3 ? PumpVerdict::Abort : PumpVerdict::Continue; });
+        Socket socket([&] { return ++pumps >= 3 ? PumpVerdict::Abort : PumpVerdict::Continue; });
         const NetResult r = socket.Connect("127.0.0.1", printer.Port());
         EXPECT_TRUE(r.aborted);
         EXPECT_EQ(pumps, 3);
@@ -148,7 +148,7 @@ TEST(SocketWaits, AConnectionNeverAcceptedEndsAtTheConnectTimeoutOrAtAbort) {
 
 TEST(SocketWaits, AnAnswerThatNeverComesEndsAtTheIdleTimeout) {
     ScriptedPeer peer([](PeerConnection& c) { c.StaySilent(); });
-    CSocket socket;
+    Socket socket;
     socket.SetTimeouts(ShortTimeouts());
     ASSERT_TRUE(socket.Connect("127.0.0.1", peer.Port()));
     char answer[16];

@@ -17,9 +17,9 @@ namespace quillon {
 namespace {
 
 using test::Peer;
+using test::PlainTempDir;
 using test::ReadBytes;
 using test::ScriptedSubmitUI;
-using test::PlainTempDir;
 using test::WriteBytes;
 
 std::string Pattern(std::size_t size, int seed) {
@@ -42,15 +42,14 @@ protected:
 
     // The raw transport's loop over the three files, as the driver runs it.
     void SendAll(bool withTicket, bool connectionPerFile, BlockMove move) {
-        CSocket socket;
-        CRawTcpConnection raw(socket, "127.0.0.1", peer.Port(), withTicket, connectionPerFile,
-                              move);
+        Socket socket;
+        RawTcpConnection raw(socket, "127.0.0.1", peer.Port(), withTicket, connectionPerFile, move);
         ASSERT_TRUE(raw.Open());
         TransferBuffer buffer;
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(raw.ConnectForFile());
             ASSERT_TRUE(raw.SendHeader(Header(i)));
-            CInputFile in;
+            InputFile in;
             ASSERT_TRUE(in.Open(files / ("f" + std::to_string(i))));
             ASSERT_TRUE(raw.SendData(in, buffer, ui).Done());
             ASSERT_TRUE(raw.EndFile(Trailer(i)));
@@ -107,10 +106,10 @@ TEST_F(RawAgainstPeer, WithoutTicketEachFileGoesUnchangedOnItsOwnConnection) {
 TEST_F(RawAgainstPeer, BlocksBarAndAbortFollowTheBlocks) {
     WriteBytes(files / "big", Pattern(10 * 4096 + 5, 9));
     ui.abortAfterBlocks = 3;
-    CSocket socket;
-    CRawTcpConnection raw(socket, "127.0.0.1", peer.Port(), true, false);
+    Socket socket;
+    RawTcpConnection raw(socket, "127.0.0.1", peer.Port(), true, false);
     ASSERT_TRUE(raw.Open());
-    CInputFile in;
+    InputFile in;
     ASSERT_TRUE(in.Open(files / "big"));
     TransferBuffer buffer;
     BlockResult r = raw.SendData(in, buffer, ui);
@@ -129,10 +128,10 @@ TEST_F(RawAgainstPeer, BlocksBarAndAbortFollowTheBlocks) {
 TEST_F(RawAgainstPeer, FileShorterThanWhenOpenedIsAReadFailure) {
     WriteBytes(files / "shrinks", Pattern(20000, 1));
     for (BlockMove move : {BlockMove::Kernel, BlockMove::Buffer}) {
-        CInputFile in;
+        InputFile in;
         ASSERT_TRUE(in.Open(files / "shrinks"));
         ASSERT_EQ(::truncate((files / "shrinks").c_str(), 9000), 0);
-        CSocket socket;
+        Socket socket;
         ASSERT_TRUE(socket.Connect("127.0.0.1", peer.Port()));
         TransferBuffer buffer;
         BlockResult r = SendFileBlocks(in, socket, buffer, ui, move);
@@ -148,9 +147,9 @@ TEST(RawStalledPeer, AbortEndsAWaitInsideALargeTransfer) {
     WriteBytes(files / "large", std::string(64 << 20, 'x'));
     for (BlockMove move : {BlockMove::Kernel, BlockMove::Buffer}) {
         int waits = 0;
-        CSocket socket([&] { return ++waits >= 10 ? PumpVerdict::Abort : PumpVerdict::Continue; });
+        Socket socket([&] { return ++waits >= 10 ? PumpVerdict::Abort : PumpVerdict::Continue; });
         ASSERT_TRUE(socket.Connect("127.0.0.1", silent.Port()));
-        CInputFile in;
+        InputFile in;
         ASSERT_TRUE(in.Open(files / "large"));
         TransferBuffer buffer;
         ScriptedSubmitUI ui;
@@ -178,11 +177,11 @@ TEST(RawStalledPeer, PeerThatClosedGivesACommunicationFailureNotASignal) {
     ::listen(fd, 1);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     for (BlockMove move : {BlockMove::Kernel, BlockMove::Buffer}) {
-        CSocket socket;
+        Socket socket;
         ASSERT_TRUE(socket.Connect("127.0.0.1", ntohs(a.sin_port)));
         int accepted = ::accept(fd, nullptr, nullptr);
         ::close(accepted);  // with nothing read: the sender gets a reset
-        CInputFile in;
+        InputFile in;
         ASSERT_TRUE(in.Open(files / "large"));
         TransferBuffer buffer;
         ScriptedSubmitUI ui;

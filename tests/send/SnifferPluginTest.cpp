@@ -28,9 +28,9 @@ std::vector<unsigned char> Signature(const std::string& bytes) {
 }
 
 TEST(SnifferPlugin, SignaturePluginAcceptsFilesThatBeginWithASignature) {
-    CSnifferPlugin plugin;
+    SnifferPlugin plugin;
     std::string reason;
-    ASSERT_EQ(plugin.Load(kSniffers, "signature.so", &reason), CSnifferPlugin::LoadResult::Loaded)
+    ASSERT_EQ(plugin.Load(kSniffers, "signature.so", &reason), SnifferPlugin::LoadResult::Loaded)
         << reason;
     PlainTempDir dir;
     WriteBytes(dir / "a.pdf", "%PDF-1.7\n...");
@@ -39,7 +39,7 @@ TEST(SnifferPlugin, SignaturePluginAcceptsFilesThatBeginWithASignature) {
     WriteBytes(dir / "short", "%P");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // no writer: an open would wait
 
-    const auto pdfAndTiff = CSnifferPlugin::Flatten(std::vector<std::vector<unsigned char>>{
+    const auto pdfAndTiff = SnifferPlugin::Flatten(std::vector<std::vector<unsigned char>>{
         Signature("%PDF"), Signature(std::string("II*\0", 4))});
     std::vector<unsigned char> damaged = Signature("%PDF");
     damaged[1] = 200;  // longer than what follows
@@ -62,24 +62,23 @@ TEST(SnifferPlugin, SignaturePluginAcceptsFilesThatBeginWithASignature) {
 
 TEST(SnifferPlugin, OnlyPlainFileNamesInsideTheSniffersFolderAreLoaded) {
     for (const char* bad : {"", ".", "..", "../Sniffers/signature.so", "/tmp/x.so", "a/b.so"})
-        EXPECT_FALSE(CSnifferPlugin::IsPlainFileName(bad)) << bad;
-    EXPECT_TRUE(CSnifferPlugin::IsPlainFileName("signature.so"));
-    EXPECT_TRUE(CSnifferPlugin::IsPlainFileName("a..b.so"));
+        EXPECT_FALSE(SnifferPlugin::IsPlainFileName(bad)) << bad;
+    EXPECT_TRUE(SnifferPlugin::IsPlainFileName("signature.so"));
+    EXPECT_TRUE(SnifferPlugin::IsPlainFileName("a..b.so"));
 
-    CSnifferPlugin plugin;
+    SnifferPlugin plugin;
     // The library exists, but the name leaves the folder.
     EXPECT_EQ(plugin.Load(kSniffers, "../Sniffers/signature.so"),
-              CSnifferPlugin::LoadResult::NotLoadable);
-    EXPECT_EQ(plugin.Load(kSniffers, "missing.so"), CSnifferPlugin::LoadResult::NotLoadable);
+              SnifferPlugin::LoadResult::NotLoadable);
+    EXPECT_EQ(plugin.Load(kSniffers, "missing.so"), SnifferPlugin::LoadResult::NotLoadable);
     EXPECT_FALSE(plugin.IsLoaded());
 }
 
 TEST(SnifferPlugin, LibraryWithoutSniffIsReportedWithItsName) {
-    CSnifferPlugin plugin;
-    EXPECT_EQ(plugin.Load(QUILLON_BIN_DIR, "libarmat.so"),
-              CSnifferPlugin::LoadResult::NoEntryPoint);
+    SnifferPlugin plugin;
+    EXPECT_EQ(plugin.Load(QUILLON_BIN_DIR, "libarmat.so"), SnifferPlugin::LoadResult::NoEntryPoint);
     EXPECT_FALSE(plugin.IsLoaded());
-    EXPECT_EQ(CSnifferPlugin::EntryPointMissingMessage("pdf.so"),
+    EXPECT_EQ(SnifferPlugin::EntryPointMissingMessage("pdf.so"),
               "SniffEntry point cannot be found in library pdf.so!");
 }
 
