@@ -2,41 +2,26 @@
 
 #include <sstream>
 
-#include "armat_frame/FrameSupport.h"
 #include "armat/RegistryFile.h"
+#include "armat_frame/FrameSupport.h"
+#include "cli/CliRun.h"
 
 namespace frame_test {
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using quillon::test::CliRun;
+using quillon::test::ShellQuote;
 
 class Cli : public ::testing::Test {
 protected:
     // Runs quillon-cli with its own registration file (empty unless a test writes it), so
     // the component comes from the library beside the program.
-    RunResult Run(const std::vector<std::string>& args, const std::string& env = "") {
-        std::string cmd = "ARMAT_REGISTRY=" + Quote((dir_.Path() / "registry").string()) + " " +
-                          env + " " + Quote(QUILLON_BIN_DIR "/quillon-cli");
+    CliRun Run(const std::vector<std::string>& args, const std::string& env = "") {
+        std::string cmd = "ARMAT_REGISTRY=" + ShellQuote((dir_.Path() / "registry").string()) +
+                          " " + env + " " + quillon::test::CliProgram();
         for (const auto& a : args)
-            cmd += " " + Quote(a);
-        const fs::path out = dir_.Path() / "stdout", err = dir_.Path() / "stderr";
-        cmd += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-        const int raw = std::system(cmd.c_str());
-        auto read = [](const fs::path& p) {
-            std::ifstream in(p, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(out), read(err)};
+            cmd += " " + ShellQuote(a);
+        return quillon::test::RunShell(cmd, dir_.Path() / "stderr");
     }
 
     std::string ModelFile(const std::string& items, const std::string& name = "model.xml") {
@@ -73,7 +58,7 @@ TEST_F(Cli, FieldsPrintsTheLayoutInTableOrder) {
     for (const Case& c : cases) {
         std::vector<std::string> args = {"fields", model, "--version", "3.0"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const RunResult r = Run(args);
+        const CliRun r = Run(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.expected);
         EXPECT_EQ(r.err, "");
@@ -93,7 +78,7 @@ TEST_F(Cli, DefaultsPrintsTheDefaultRecordAsText) {
         "<Structure name=\"S\" count=\"2\">"
         "<Field name=\"X\" xsi:type=\"ByteField\" length=\"1\" defaultValue=\"7\"/>"
         "</Structure></DataItem>");
-    const RunResult r = Run({"defaults", model, "--version", "3.0"});
+    const CliRun r = Run({"defaults", model, "--version", "3.0"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "T[0]=x\nT[1]=x\nT[2]=x\nTray=0\nCopies=1\nS.X[0]=7\nS.X[1]=7\nName=Job1\n"
@@ -103,10 +88,10 @@ TEST_F(Cli, DefaultsPrintsTheDefaultRecordAsText) {
 
 TEST_F(Cli, ShippedModelsLayOutAndGiveTheirDefaults) {
     const std::string nimbar = QUILLON_SOURCE_DIR "/models/Nimbar 9.xml";
-    const RunResult fields = Run({"fields", nimbar, "--version", "3.0"});
+    const CliRun fields = Run({"fields", nimbar, "--version", "3.0"});
     ASSERT_EQ(fields.status, 0) << fields.err;
     EXPECT_NE(fields.out.find("JTCopies\t18\t"), std::string::npos);
-    const RunResult defaults = Run({"defaults", nimbar, "--version", "3.0"});
+    const CliRun defaults = Run({"defaults", nimbar, "--version", "3.0"});
     ASSERT_EQ(defaults.status, 0) << defaults.err;
     EXPECT_NE(defaults.out.find("\nJTCopies=1\n"), std::string::npos);
     EXPECT_NE(defaults.out.find("JTPaperSize=A4\n"), std::string::npos);
@@ -116,7 +101,7 @@ TEST_F(Cli, BrokenOrMissingFilesFailWithTheParsersReason) {
     const std::string broken = dir_.Write("broken.xml", "<JTDescription><Version></JTDescription>");
     for (const char* cmd : {"fields", "defaults"}) {
         SCOPED_TRACE(cmd);
-        RunResult r = Run({cmd, broken, "--version", "1.0"});
+        CliRun r = Run({cmd, broken, "--version", "1.0"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("Start-end tags mismatch"), std::string::npos) << r.err;
@@ -137,7 +122,7 @@ TEST_F(Cli, FallsBackToTheLibraryBesideTheProgram) {
                (dir_.Path() / "moved" / "libarmat.so").string());
     std::string error;
     ASSERT_TRUE(f.Save(dir_.Path() / "registry", &error)) << error;
-    const RunResult r = Run({"fields", ModelFile(""), "--version", "2"});
+    const CliRun r = Run({"fields", ModelFile(""), "--version", "2"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "size\t0\n");
 }
@@ -145,9 +130,9 @@ TEST_F(Cli, FallsBackToTheLibraryBesideTheProgram) {
 TEST_F(Cli, TraceTextsGoToStderrOnlyWhenAsked) {
     const std::string model = ModelFile(
         "<DataItem name=\"D\"><Field name=\"A\" xsi:type=\"ShortField\" length=\"2\"/></DataItem>");
-    const RunResult quiet = Run({"fields", model, "--version", "3.0"});
+    const CliRun quiet = Run({"fields", model, "--version", "3.0"});
     EXPECT_EQ(quiet.err, "");
-    const RunResult traced = Run({"fields", model, "--version", "3.0"}, "ARMAT_TRACE=1");
+    const CliRun traced = Run({"fields", model, "--version", "3.0"}, "ARMAT_TRACE=1");
     EXPECT_EQ(traced.out, quiet.out);
     const auto count = [&](const std::string& text) {
         std::size_t n = 0;

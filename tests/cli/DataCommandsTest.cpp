@@ -8,47 +8,24 @@
 
 #include <gtest/gtest.h>
 
-#include "core_data/DataTestSupport.h"
+#include "cli/CliRun.h"
 #include "core/queues/QueueChecks.h"
 #include "core/queues/QueueListFile.h"
+#include "core_data/DataTestSupport.h"
 
 namespace quillon::test {
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 class CliData : public ::testing::Test {
 protected:
     void SetUp() override { RegisterBuiltComponent(); }
 
     CliRun Cli(const std::vector<std::string>& args, const std::string& cwd = "") {
-        std::string cmd = (cwd.empty() ? "" : "cd " + Quote(cwd) + " && ") +
-                          Quote(QUILLON_BIN_DIR "/quillon-cli") + " --user-dir " +
-                          Quote(user_.path().string());
+        std::string cmd = (cwd.empty() ? "" : "cd " + ShellQuote(cwd) + " && ") + CliProgram() +
+                          " --user-dir " + ShellQuote(user_.path().string());
         for (const std::string& a : args)
-            cmd += " " + Quote(a);
-        cmd += " 2>" + Quote((scratch_ / "err").string());
-        CliRun r{};
-        FILE* p = ::popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        std::size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-            r.out.append(buf.data(), n);
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = ReadBytes(scratch_ / "err");
-        return r;
+            cmd += " " + ShellQuote(a);
+        return RunShell(cmd, scratch_ / "err");
     }
 
     TempDir user_;
@@ -173,10 +150,10 @@ TEST_F(CliData, VersionAndGlobalOptionsAfterTheSubcommand) {
 
     // The fixture names the user folder before the subcommand; here it comes after it.
     TempDir other;
-    const std::string cmd = Quote(QUILLON_BIN_DIR "/quillon-cli") +
+    const std::string cmd = CliProgram() +
                             " queue add P --type folder --folder /tmp --model 'Nimbar 9'"
                             " --user-dir " +
-                            Quote(other.path().string());
+                            ShellQuote(other.path().string());
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(fs::exists(other / "Queues" / "Ferrule.que"));
 }
@@ -300,8 +277,8 @@ TEST_F(CliData, CutNamesAndDescriptionsAreReportedAndFoldersStoredAbsolute) {
 TEST_F(CliData, EightConcurrentQueueAddsKeepEightQueues) {
     std::vector<FILE*> runs;
     for (int i = 0; i < 8; ++i) {
-        const std::string cmd = Quote(QUILLON_BIN_DIR "/quillon-cli") + " --user-dir " +
-                                Quote(user_.path().string()) + " queue add Q" + std::to_string(i) +
+        const std::string cmd = CliProgram() + " --user-dir " + ShellQuote(user_.path().string()) +
+                                " queue add Q" + std::to_string(i) +
                                 " --type folder --folder /tmp --model 'Nimbar 9' 2>&1";
         runs.push_back(::popen(cmd.c_str(), "r"));
     }

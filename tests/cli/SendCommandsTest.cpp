@@ -14,20 +14,15 @@
 #include <filesystem>
 #include <regex>
 
+#include "cli/CliRun.h"
+#include "core/queues/QueueListFile.h"
 #include "send/DriverFixture.h"
 #include "send/PeerSupport.h"
-#include "core/queues/QueueListFile.h"
 
 namespace quillon::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-    int status = -1;
-    std::string out;  // stdout
-    std::string err;  // stderr
-};
 
 class CliSend : public ::testing::Test {
 protected:
@@ -48,19 +43,7 @@ protected:
     }
 
     CliRun Cli(const std::string& args) {
-        CliRun run;
-        const std::string errFile = dir / "stderr.txt";
-        const std::string cmd = std::string("'") + QUILLON_BIN_DIR + "/quillon-cli' " + globals +
-                                args + " 2>'" + errFile + "'";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return run;
-        char buf[4096];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
-            run.out.append(buf, n);
-        const int st = ::pclose(p);
-        run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        run.err = ReadBytes(errFile);
-        return run;
+        return RunShell(CliProgram() + " " + globals + args, dir / "stderr.txt");
     }
 
     // What render shows for the file: the header, or the trailer.
