@@ -102,9 +102,8 @@ bool Submission::PrepareTicket() {
     if (state_.commitToRecord) state_.commitToRecord();
     WriteSenderAddress(component_, ownAddress_);
 
-    commands_ = CJTCommandSet::Load(
-        state_.model->ModelPath().string(), state_.currentQueue->version,
-        [this](MessageIcon icon, const std::string& message) { ui_.Tell(message, icon); });
+    commands_ = CJTCommandSet::Load(state_.model->ModelPath().string(),
+                                    state_.currentQueue->version, ui_.Sink());
     if (!commands_) {
         outcome_.end = SubmitOutcome::End::Failed;
         return false;

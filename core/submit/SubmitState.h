@@ -14,8 +14,8 @@ struct CPrintQueue;
 class ModelBinding;
 
 struct SubmitState {
-    CPrintQueue* currentQueue = nullptr;   // none: nothing is sent
-    ModelBinding* model = nullptr;         // the queue's model; none when not attached
+    const CPrintQueue* currentQueue = nullptr;  // none: nothing is sent
+    ModelBinding* model = nullptr;              // the queue's model; none when not attached
     std::function<void()> commitToRecord;  // the ticket editor's CommitToRecord, when there is one
     std::filesystem::path sniffersFolder;  // where sniffer plug-ins are loaded from
     // Gives the number (0 .. 999) of each LPR job as it starts; none: every job is number 0.
