@@ -1,6 +1,8 @@
 #include "core/queues/QueueChecks.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "core/platform/PathNames.h"
 
@@ -19,7 +21,16 @@ std::optional<std::string> TooLong(const std::string& text, std::size_t maxChars
     return "Please enter no more than " + std::to_string(maxChars) + " characters.";
 }
 
+bool IsExistingFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
 }  // namespace
+
+std::string OutputFolderMissing(const std::string& folder) {
+    return "The Output Folder " + folder + " does not exist !";
+}
 
 std::string VersionOfEntry(const std::string& entryText) {
     const auto cut = entryText.find(" - ");
@@ -43,6 +54,8 @@ std::optional<std::string> CheckQueueDialog(const QueueDialogValues& v,
     }
     if (v.type == kQueueFolder && v.queueOrFolder.empty())
         return "The Output Folder path can not be empty !";
+    if (v.type == kQueueFolder && !IsExistingFolder(v.queueOrFolder))
+        return OutputFolderMissing(v.queueOrFolder);
     if (v.name.empty()) return "The Queue name cannot be empty !";
     // Lists show a name on one line, and the command line separates columns with tabs.
     if (std::any_of(v.name.begin(), v.name.end(),

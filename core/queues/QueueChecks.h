@@ -29,6 +29,10 @@ inline constexpr std::size_t kMaxQueueOrFolderChars = 255;
 inline constexpr char kQueueNameControlCharacters[] =
     "The Queue name cannot contain tabs, line breaks or other control characters !";
 
+// "The Output Folder <folder> does not exist !": said by the checks, and by a send whose
+// folder is gone.
+std::string OutputFolderMissing(const std::string& folder);
+
 // Runs the checks in their order and returns the message of the first that fails (each is
 // shown with a warning icon), or none. editing is the record being edited (skipped by the
 // name check), or null for a new queue.

@@ -1,8 +1,11 @@
 // The per-file loops of the three transports.
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "armat/Text.h"
 #include "core/queues/PrintQueue.h"
+#include "core/queues/QueueChecks.h"
 #include "core/submit/FolderOutput.h"
 #include "core/submit/LprClient.h"
 #include "core/submit/RawTcpConnection.h"
@@ -127,7 +130,16 @@ void Submission::SendToFolder(const CPrintQueue& queue) {
         }
         const std::string name = FileNameOfPath(path);
         OutputFile out;
-        if (!out.Create(queue.queueOrFolder, name, when)) return FolderFailed(out.Path());
+        if (!out.Create(queue.queueOrFolder, name, when)) {
+            // A missing folder is no fault of the file it would have held.
+            std::error_code ec;
+            if (!std::filesystem::is_directory(queue.queueOrFolder, ec)) {
+                ui_.Tell(OutputFolderMissing(queue.queueOrFolder), MessageIcon::Error);
+                showNotProcessed_ = false;
+                return EndTransfer(SubmitOutcome::End::Failed);
+            }
+            return FolderFailed(out.Path());
+        }
         WriteDataSize(component_, in.Length());
 
         FileCommands commands;

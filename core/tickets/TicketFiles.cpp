@@ -162,8 +162,13 @@ int FindTicketRow(const std::vector<TicketRow>& rows, const std::string& name) {
 
 std::optional<TicketNameProblem> CheckNewTicketName(const std::string& name,
                                                     const std::vector<std::string>& existingNames) {
-    if (name.empty())
+    // A name of spaces only shows as a blank row.
+    if (name.find_first_not_of(' ') == std::string::npos)
         return TicketNameProblem{MessageIcon::Warning, "The Job ticket name cannot be empty !"};
+    // Spaces at either end cannot be seen in the list, so two tickets would look alike.
+    if (name.front() == ' ' || name.back() == ' ')
+        return TicketNameProblem{MessageIcon::Warning,
+                                 "The job ticket name cannot begin or end with a space."};
     if (name.find_first_of(kForbiddenTicketChars) != std::string::npos)
         return TicketNameProblem{
             MessageIcon::Warning,
@@ -178,6 +183,10 @@ std::optional<TicketNameProblem> CheckNewTicketName(const std::string& name,
             "The job ticket name cannot contain line breaks, tabs or other control characters."};
     if (auto err = CheckPathName(name, "job ticket"))
         return TicketNameProblem{MessageIcon::Warning, *err};
+    if (name.front() == '.')
+        return TicketNameProblem{
+            MessageIcon::Warning,
+            "The job ticket name cannot begin with a dot: its file would be hidden."};
     if (std::find(existingNames.begin(), existingNames.end(), name) != existingNames.end())
         return TicketNameProblem{MessageIcon::Error,
                                  "A job ticket with this name already exists !"};

@@ -34,6 +34,7 @@ protected:
 
 TEST_F(CliData, FolderQueueWithAnAttachedTicket) {
     const std::string out = (scratch_ / "out").string();
+    fs::create_directories(out);
     CliRun r = Cli({"queue", "add", "Proofs", "--type", "folder", "--folder", out, "--model",
                     "Nimbar 9", "--description", "proof prints"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -90,11 +91,18 @@ TEST_F(CliData, RefusalsGiveOneMessageAndExitOne) {
          "The LPR Queue name can not be empty !"},
         {{"queue", "add", "X", "--type", "folder", "--model", "Nimbar 9"},
          "The Output Folder path can not be empty !"},
+        {{"queue", "add", "X", "--type", "folder", "--folder", "/no/such/folder", "--model",
+          "Nimbar 9"},
+         "The Output Folder /no/such/folder does not exist !"},
         {{"queue", "add", "X", "--type", "raw", "--address", "10.0.0.8", "--model", "Nimbar 99"},
          "Please select a valid model !"},
         {{"queue", "remove", "Nope"}, "No queue is named \"Nope\"."},
         {{"ticket", "add", "Press", "a:b"},
          "The job Ticket name should not contain characters : \\/:*?\"<>| "},
+        {{"ticket", "add", "Press", " A4"},
+         "The job ticket name cannot begin or end with a space."},
+        {{"ticket", "add", "Press", ".A4"},
+         "The job ticket name cannot begin with a dot: its file would be hidden."},
         {{"ticket", "add", "Press", "T", "--set", "JTNope=1"},
          "The model has no field named \"JTNope\"."},
         {{"ticket", "show", "Press", "Absent"},
@@ -255,7 +263,7 @@ TEST_F(CliData, QueueAddRefusesAModelItCouldNeverShow) {
 
 TEST_F(CliData, CutNamesAndDescriptionsAreReportedAndFoldersStoredAbsolute) {
     const fs::path cwd = scratch_ / "here";
-    fs::create_directories(cwd);
+    fs::create_directories(cwd / "out");
     ASSERT_EQ(
         Cli({"queue", "add", "P", "--type", "folder", "--folder", "out", "--model", "Nimbar 9"},
             cwd.string())

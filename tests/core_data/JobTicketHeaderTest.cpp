@@ -103,6 +103,10 @@ TEST(JobTicket, NewNameChecks) {
         "The job ticket name cannot contain line breaks, tabs or other control characters.";
     const Case cases[] = {
         {"", "The Job ticket name cannot be empty !"},
+        {"   ", "The Job ticket name cannot be empty !"},
+        {" A4", "The job ticket name cannot begin or end with a space."},
+        {"A4 ", "The job ticket name cannot begin or end with a space."},
+        {".hidden", "The job ticket name cannot begin with a dot: its file would be hidden."},
         {"a\\b", "The job Ticket name should not contain characters : \\/:*?\"<>| "},
         {"a/b", "The job Ticket name should not contain characters : \\/:*?\"<>| "},
         {"x|y", "The job Ticket name should not contain characters : \\/:*?\"<>| "},
@@ -112,6 +116,7 @@ TEST(JobTicket, NewNameChecks) {
         {"Letter", "A job ticket with this name already exists !"},
         {"letter", ""},
         {"A4 duplex", ""},
+        {"v1.2", ""},
     };
     for (const Case& c : cases) {
         const auto problem = CheckNewTicketName(c.name, existing);

@@ -95,9 +95,15 @@ TEST(QueueChecks, OkButtonTable) {
              v.type = kQueueFolder;
              v.ipAddress = 0;
              v.port = 1;
-             v.queueOrFolder = "/o";
+             v.queueOrFolder = "/tmp";
          },
          ""},
+        {"folder missing",
+         [](auto& v) {
+             v.type = kQueueFolder;
+             v.queueOrFolder = "/no/such/folder";
+         },
+         OutputFolderMissing("/no/such/folder")},
         {"folder empty", [](auto& v) { v.type = kQueueFolder; }, folder},
         {"folder before name",
          [](auto& v) {

@@ -264,16 +264,16 @@ TEST_F(QueueDialogTest, TheFolderComesOnlyFromTheBrowser) {
     QString shownTo;
     dialog->SetFolderChooser([&](QWidget* parent) {
         shownTo = parent->objectName();
-        return QString("/srv/out");
+        return QString("/tmp");
     });
     Click(W_<QPushButton>(ids::kBrowse));
     EXPECT_EQ(shownTo, "queueDialog");
-    EXPECT_EQ(Edit(ids::kQueueOrFolder)->text(), "/srv/out");
+    EXPECT_EQ(Edit(ids::kQueueOrFolder)->text(), "/tmp");
     dialog->SetFolderChooser([](QWidget*) { return QString(); });  // cancelled
     Click(W_<QPushButton>(ids::kBrowse));
-    EXPECT_EQ(Edit(ids::kQueueOrFolder)->text(), "/srv/out");
+    EXPECT_EQ(Edit(ids::kQueueOrFolder)->text(), "/tmp");
     EXPECT_EQ(OkMessage(), "");
-    EXPECT_EQ(record.queueOrFolder, "/srv/out");
+    EXPECT_EQ(record.queueOrFolder, "/tmp");
 }
 
 TEST_F(QueueDialogTest, TheFolderBrowserIsTitledBrowsing) {

@@ -7,6 +7,7 @@
 
 #include "DriverFixture.h"
 #include "PeerSupport.h"
+#include "core/queues/QueueChecks.h"
 #include "core/submit/SubmitMessages.h"
 
 namespace quillon::test {
@@ -228,17 +229,14 @@ TEST_F(FolderSubmission, TheSnifferRefusingEveryFileLeavesNothingAndListsThem) {
     EXPECT_TRUE(ui.notProcessed.empty());
 }
 
-TEST_F(FolderSubmission, AnOutputFolderThatCannotTakeFilesEndsWithoutTheRefusedList) {
+TEST_F(FolderSubmission, AMissingOutputFolderIsNamedAndEndsWithoutTheRefusedList) {
     queue.queueOrFolder = dir / "missing";
     ui.files = {File("refused.txt", "x"), File("a.pdf", Pdf("a")), File("b.pdf", Pdf("b"))};
     const SubmitOutcome out = SendFilesWithTicket(state, ui);
     EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
-    const auto messages = ui.Entries("message: ");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(
-        std::regex_match(messages[0], std::regex(std::string("Error ! Unable to open the file : ") +
-                                                 dir.Path() + "/missing/a " + kStamp + "\\.pdf")))
-        << messages[0];
+    // Not "Unable to open the file" of an output file that never existed.
+    EXPECT_EQ(ui.Entries("message: "),
+              std::vector<std::string>{OutputFolderMissing(dir / "missing")});
     EXPECT_TRUE(ui.notProcessed.empty());
     EXPECT_FALSE(ui.ProgressShown());
 }
