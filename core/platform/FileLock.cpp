@@ -10,6 +10,12 @@
 
 namespace quillon {
 
+std::filesystem::path FileLock::LockFileOf(const std::filesystem::path& file) {
+    std::filesystem::path lock = file;
+    lock += ".lock";
+    return lock;
+}
+
 FileLock::FileLock(const std::filesystem::path& lockFile, const std::string& what,
                    std::chrono::milliseconds wait) {
     int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);

@@ -20,6 +20,9 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
+    // The lock file that guards file: file + ".lock", beside it.
+    static std::filesystem::path LockFileOf(const std::filesystem::path& file);
+
     bool Held() const { return fd_ >= 0; }
     // Why the lock is not held, as one sentence; empty when held.
     const std::string& Error() const { return error_; }

@@ -2,12 +2,6 @@
 
 namespace quillon {
 
-std::filesystem::path QueueListLock::LockFileOf(const std::filesystem::path& queueListFile) {
-    std::filesystem::path lock = queueListFile;
-    lock += ".lock";
-    return lock;
-}
-
 QueueListLock::QueueListLock(const std::filesystem::path& queueListFile,
                              std::chrono::milliseconds wait)
     : FileLock(LockFileOf(queueListFile), "The queue list " + queueListFile.string(), wait) {}

@@ -39,9 +39,6 @@ public:
     // Waits up to wait for the lock, creating the lock file when needed.
     explicit QueueListLock(const std::filesystem::path& queueListFile,
                            std::chrono::milliseconds wait = std::chrono::seconds(10));
-
-    // The lock file that sits beside queueListFile.
-    static std::filesystem::path LockFileOf(const std::filesystem::path& queueListFile);
 };
 
 // Lock, load, change, save. False, after one message, when the lock cannot be had, the list

@@ -9,10 +9,9 @@
 namespace quillon {
 
 int TakeLprJobNumber(const std::filesystem::path& file, const MessageSink& sink) {
-    std::filesystem::path lockFile = file;
-    lockFile += ".lock";
     // Holders keep it for one read and one small write: a short wait is a long one.
-    const FileLock lock(lockFile, "The LPR job number " + file.string(), std::chrono::seconds(5));
+    const FileLock lock(FileLock::LockFileOf(file), "The LPR job number " + file.string(),
+                        std::chrono::seconds(5));
     if (!lock.Held()) Report(sink, MessageIcon::Warning, lock.Error());
 
     const FileRead read = ReadWholeFile(file);

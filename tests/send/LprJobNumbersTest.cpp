@@ -12,8 +12,8 @@
 namespace quillon {
 namespace {
 
-using test::ReadBytes;
 using test::PlainTempDir;
+using test::ReadBytes;
 using test::WriteBytes;
 
 TEST(LprJobNumbers, StartAtZeroCarryOnAndWrapAfter999) {
