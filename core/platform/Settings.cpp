@@ -1,5 +1,6 @@
 #include "core/platform/Settings.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -42,8 +43,13 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
     get("CurrentTab", s.currentTab);
     get("CurrentQueue", s.currentQueue);
     get("ExpandedView", s.expandedView);
-    s.left = (screen.screenWidth - screen.windowWidth) / 2;
-    s.top = (screen.screenHeight - screen.windowHeight) / 2;
+    get("Width", s.width);
+    get("Height", s.height);
+    get("Maximized", s.maximized);
+    s.width = std::max(s.width, 0);
+    s.height = std::max(s.height, 0);
+    s.left = (screen.screenWidth - (s.width > 0 ? s.width : screen.windowWidth)) / 2;
+    s.top = (screen.screenHeight - (s.height > 0 ? s.height : screen.windowHeight)) / 2;
     get("Left", s.left);
     get("Top", s.top);
     s.left = ClampPosition(s.left);
@@ -77,7 +83,10 @@ std::string SaveWindowSettings(const std::filesystem::path& iniPath, const Windo
                               {"ExpandedView", s.expandedView},
                               {"Left", s.left},
                               {"Top", s.top},
-                              {"DontShowErrors", s.dontShowErrors}});
+                              {"DontShowErrors", s.dontShowErrors},
+                              {"Width", s.width},
+                              {"Height", s.height},
+                              {"Maximized", s.maximized}});
 }
 
 std::string SaveTransferTimeouts(const std::filesystem::path& iniPath, const WindowSettings& s) {

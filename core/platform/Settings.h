@@ -32,6 +32,11 @@ struct WindowSettings {
     int expandedView = 1;
     int left = 200;
     int top = 200;
+    // The window's size in pixels when not maximised (0: the default size) and whether it is
+    // maximised.
+    int width = 0;
+    int height = 0;
+    int maximized = 0;
     int dontShowErrors = 0;
     // Transfer timeouts in seconds (ConnectTimeout, IdleTimeout), written by SaveTransferTimeouts
     // when the Options dialog confirms; TransferTimeouts::FromSeconds takes out-of-range values.
@@ -48,11 +53,12 @@ struct ScreenGeometry {
 };
 
 // Reads section "Ferrule" of Ferrule.ini. Absent keys take their defaults (Left and Top centre
-// the window on the screen); Left and Top below 0 or above 4000 become 200.
+// the window on the screen, at its saved size or else screen's window size); Left and Top below 0
+// or above 4000 become 200, a negative Width or Height 0.
 WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
                                   const ScreenGeometry& screen);
 
-// Writes the ten window keys in their order, keeping the rest of the file. Returns the error
+// Writes the window keys in their order, keeping the rest of the file. Returns the error
 // text, empty on success.
 std::string SaveWindowSettings(const std::filesystem::path& iniPath, const WindowSettings& s);
 // Writes ConnectTimeout and IdleTimeout in the same way.

@@ -1,6 +1,9 @@
 #include "gui/app/FerruleDlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -8,9 +11,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTreeWidget>
 
+#include "core/platform/WindowPlacement.h"
 #include "gui/adapters/EditorAdapter.h"
 #include "gui/editor/UIEditor.h"
 
@@ -18,18 +24,21 @@ namespace quillon::app {
 
 namespace {
 
-// The dialog's layout in pixels: the lists on the left, the expand/collapse button, then
-// group box 1000 that holds the ticket editor.
+// The window's layout in pixels: the lists on the left, the expand/collapse button, then
+// group box 1000 whose scroll area holds the ticket editor. The window opens at the size these
+// give, and the lists and the editor share what the operator gives it beyond that.
 constexpr int kMargin = 8;
 constexpr int kListsWidth = 480;
 constexpr int kQueueListHeight = 190;
-constexpr int kButtonLeft = kMargin + kListsWidth + 4;
 constexpr int kButtonWidth = 18;
-constexpr int kAreaLeft = kButtonLeft + kButtonWidth + 6;
 constexpr int kAreaWidth = 660;
 constexpr int kAreaHeight = 480;
-constexpr int kClientHeight = kAreaHeight + 2 * kMargin;
-constexpr int kExpandedMargin = 15;
+constexpr int kSpacing = 5;  // between the lists, the button and the editor
+// Small enough for a 1024x768 screen with larger fonts; below this the lists stop being lists.
+constexpr int kListsMinWidth = 260;
+constexpr int kListMinHeight = 90;
+constexpr int kAreaMinWidth = 280;
+constexpr int kAreaMinHeight = 160;
 
 QTreeWidget* MakeList(QWidget* parent, const char* name, const QString& accessible,
                       const QString& first) {
@@ -87,9 +96,11 @@ CFerruleDlg::CFerruleDlg(Folders folders, WindowSeams seams, QWidget* parent)
     BuildWidgets();
     TicketEditorFactory factory;
     if (seams_.buildEditor)
-        factory = MakeEditorFactory(centralWidget(), editorArea_, [this](editor::CUIEditor& e) {
+        factory = MakeEditorFactory(formHost_, formHost_, [this](editor::CUIEditor& e) {
             editor_ = &e;
             modelHelpFile_ = e.HelpFilePath();
+            e.setMinimumSize(e.FormSize());
+            formHost_->layout()->addWidget(&e);
         });
     ws_ = std::make_unique<Workspace>(std::move(folders), *seams_.prompt, std::move(factory));
     Connect();
@@ -115,29 +126,64 @@ void CFerruleDlg::BuildWidgets() {
     queueList_ = MakeList(client, "queueList", QStringLiteral("Print queues"),
                           QStringLiteral("Print Queue"));
     queueList_->setProperty("controlId", 1007);
-    queueList_->setGeometry(kMargin, kMargin, kListsWidth, kQueueListHeight);
     ticketList_ =
         MakeList(client, "ticketList", QStringLiteral("Job tickets"), QStringLiteral("Job Ticket"));
     ticketList_->setProperty("controlId", 1035);
-    const int ticketTop = kMargin + kQueueListHeight + kMargin;
-    ticketList_->setGeometry(kMargin, ticketTop, kListsWidth, kClientHeight - kMargin - ticketTop);
+    for (QTreeWidget* list : {queueList_, ticketList_})
+        list->setMinimumSize(kListsMinWidth, kListMinHeight);
+    auto* lists = new QVBoxLayout;
+    lists->setSpacing(kMargin);
+    // The queue list keeps its share of the ticket list's height as the window grows.
+    lists->addWidget(queueList_, kQueueListHeight);
+    lists->addWidget(ticketList_, kAreaHeight - kQueueListHeight - kMargin);
 
     expandButton_ = new QPushButton(client);
     expandButton_->setObjectName(QStringLiteral("expandButton"));
     expandButton_->setProperty("controlId", 1029);
     expandButton_->setFlat(true);
     expandButton_->setFocusPolicy(Qt::TabFocus);
-    expandButton_->setGeometry(kButtonLeft, (kClientHeight - 64) / 2, kButtonWidth, 64);
+    expandButton_->setFixedSize(kButtonWidth, 64);
     expandButton_->setIconSize(QSize(kButtonWidth - 4, 60));
 
     editorArea_ = new QGroupBox(client);
     editorArea_->setObjectName(QStringLiteral("editorArea"));
     editorArea_->setAccessibleName(QStringLiteral("Job ticket editor area"));
     editorArea_->setProperty("controlId", 1000);
-    editorArea_->setGeometry(kAreaLeft, kMargin, kAreaWidth, kAreaHeight);
-    editorArea_->hide();
+    editorArea_->setMinimumSize(kAreaMinWidth, kAreaMinHeight);
+    // The form keeps its designed geometry: a window smaller than the form scrolls it.
+    auto* scroll = new QScrollArea(editorArea_);
+    scroll->setObjectName(QStringLiteral("editorScroll"));
+    scroll->setAccessibleName(QStringLiteral("Job ticket form"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    formHost_ = new QWidget;
+    formHost_->setObjectName(QStringLiteral("editorHost"));
+    formHost_->setAccessibleName(QStringLiteral("Job ticket form"));
+    auto* hostLayout = new QVBoxLayout(formHost_);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(formHost_);
+    auto* areaLayout = new QVBoxLayout(editorArea_);
+    areaLayout->setContentsMargins(2, 2, 2, 2);
+    areaLayout->addWidget(scroll);
 
-    setFixedHeight(kClientHeight + menuBar()->sizeHint().height());
+    auto* row = new QHBoxLayout(client);
+    row->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    row->setSpacing(kSpacing);
+    row->addLayout(lists, kListsWidth);
+    row->addWidget(expandButton_, 0, Qt::AlignVCenter);
+    row->addWidget(editorArea_, kAreaWidth);
+
+    auto* status = statusBar();
+    status->setObjectName(QStringLiteral("statusBar"));
+    status->setAccessibleName(QStringLiteral("Status"));
+}
+
+QSize CFerruleDlg::DefaultSize(bool expanded) const {
+    const int width = kMargin + kListsWidth + kSpacing + kButtonWidth + kMargin +
+                      (expanded ? kSpacing + kAreaWidth : 0);
+    const int height = kMargin + kAreaHeight + kMargin + menuBar()->sizeHint().height() +
+                       statusBar()->sizeHint().height();
+    return {width, height};
 }
 
 void CFerruleDlg::Connect() {
@@ -161,8 +207,8 @@ void CFerruleDlg::Connect() {
         list->installEventFilter(this);
     }
     connect(expandButton_, &QPushButton::clicked, this, &CFerruleDlg::ToggleExpanded);
-    connect(expandButton_, &QPushButton::pressed, this, &CFerruleDlg::ApplyExpanded);
-    connect(expandButton_, &QPushButton::released, this, &CFerruleDlg::ApplyExpanded);
+    connect(expandButton_, &QPushButton::pressed, this, &CFerruleDlg::ShowExpandState);
+    connect(expandButton_, &QPushButton::released, this, &CFerruleDlg::ShowExpandState);
     auto* help = new QShortcut(QKeySequence(QKeySequence::HelpContents), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this] {
@@ -183,21 +229,35 @@ bool CFerruleDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CFerruleDlg::Initialise() {
     ScreenGeometry screen;
+    QRect available(0, 0, 1024, 768);
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
         screen.screenWidth = s->geometry().width();
         screen.screenHeight = s->geometry().height();
+        available = s->availableGeometry();
     }
     const WindowSettings& held = ws_->Settings();
-    screen.windowWidth = kAreaLeft + kAreaWidth + kExpandedMargin;
-    screen.windowHeight = height();
+    QSize size = DefaultSize(true);
+    screen.windowWidth = size.width();
+    screen.windowHeight = size.height();
     ws_->LoadSettings(screen);
     // The default position centres the window as it opens, so its width follows ExpandedView.
-    if (held.expandedView != 1) {
-        screen.windowWidth = kAreaLeft - 1;
+    if (held.expandedView != 1 && held.width == 0) {
+        screen.windowWidth = DefaultSize(false).width();
         ws_->LoadSettings(screen);
     }
-    ApplyExpanded();
-    move(held.left, held.top);
+    size = DefaultSize(held.expandedView == 1);
+    if (held.width > 0) size.setWidth(held.width);
+    if (held.height > 0) size.setHeight(held.height);
+    editorArea_->setVisible(held.expandedView == 1);
+    ShowExpandState();
+    const QSize minimum = minimumSizeHint();
+    const WindowBox box =
+        FitOnScreen({held.left, held.top, size.width(), size.height()},
+                    {available.x(), available.y(), available.width(), available.height()},
+                    minimum.width(), minimum.height());
+    move(box.left, box.top);
+    resize(box.width, box.height);
+    if (held.maximized == 1) setWindowState(windowState() | Qt::WindowMaximized);
     queueList_->setColumnWidth(0, held.queueNameColumnSize);
     queueList_->setColumnWidth(1, held.queueNameDescriptionSize);
     ticketList_->setColumnWidth(0, held.jtNameColumnSize);
@@ -233,7 +293,7 @@ void CFerruleDlg::SyncTicketRows() {
         [](const TicketRow& r) { return r.description; }, ws_->SelectedTicketRow());
 }
 
-void CFerruleDlg::ApplyExpanded() {
+void CFerruleDlg::ShowExpandState() {
     const bool expanded = ws_->Settings().expandedView == 1;
     const bool down = expandButton_->isDown();
     const char* bitmap = expanded ? (down ? "EXPD" : "EXPU") : (down ? "COLD" : "COLU");
@@ -241,15 +301,37 @@ void CFerruleDlg::ApplyExpanded() {
     expandButton_->setProperty("bitmap", QLatin1String(bitmap));
     expandButton_->setAccessibleName(expanded ? QStringLiteral("Hide the ticket editor")
                                               : QStringLiteral("Show the ticket editor"));
-    const int width = expanded ? editorArea_->geometry().right() + 1 + kExpandedMargin
-                               : editorArea_->geometry().left() - 1;
-    if (this->width() != width) setFixedWidth(width);
 }
 
 void CFerruleDlg::ToggleExpanded() {
     int& expanded = ws_->Settings().expandedView;
     expanded = expanded == 1 ? 0 : 1;
-    ApplyExpanded();
+    ShowExpandState();
+    // The window grows by the editor's designed width (as far as the screen allows) and shrinks
+    // back by what it grew, unless it is maximised, where the lists take the room.
+    const bool resizeWindow = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (expanded != 1) {
+        centralWidget()->layout()->activate();  // the area's width after the last resize
+        const int shrink =
+            widthAddedByEditor_ > 0 ? widthAddedByEditor_ : editorArea_->width() + kSpacing;
+        widthAddedByEditor_ = 0;
+        editorArea_->hide();
+        // A smaller minimum width without the editor, before the resize that needs it.
+        centralWidget()->layout()->activate();
+        layout()->activate();
+        if (resizeWindow) resize(width() - shrink, height());
+        return;
+    }
+    const int before = width();  // showing the area may widen the window to its new minimum
+    editorArea_->show();
+    if (!resizeWindow) return;
+    int wanted = before + kAreaWidth + kSpacing;
+    if (const QScreen* s = screen())
+        wanted = std::min(wanted, s->availableGeometry().right() + 1 - frameGeometry().left() -
+                                      (frameGeometry().width() - width()));
+    wanted = std::max(wanted, minimumSizeHint().width());
+    widthAddedByEditor_ = wanted - before;
+    resize(wanted, height());
 }
 
 void CFerruleDlg::TakeViewSettings() {
@@ -258,6 +340,19 @@ void CFerruleDlg::TakeViewSettings() {
     s.queueNameDescriptionSize = queueList_->columnWidth(1);
     s.jtNameColumnSize = ticketList_->columnWidth(0);
     s.jtNameDescriptionSize = ticketList_->columnWidth(1);
+    const bool maximized = windowState() & Qt::WindowMaximized;
+    s.maximized = maximized ? 1 : 0;
+    // A maximised window keeps the place and size it returns to (those it opened with when it
+    // was never shown otherwise).
+    if (maximized) {
+        if (normalGeometry().isValid()) {
+            s.width = normalGeometry().width();
+            s.height = normalGeometry().height();
+        }
+        return;
+    }
+    s.width = width();
+    s.height = height();
     s.left = pos().x();
     s.top = pos().y();
 }

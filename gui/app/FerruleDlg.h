@@ -74,7 +74,9 @@ private:
     void Sync();
     void SyncQueueRows();
     void SyncTicketRows();
-    void ApplyExpanded();
+    void ShowExpandState();
+    // The window's size at its first start, with or without the editor.
+    QSize DefaultSize(bool expanded) const;
     void TakeViewSettings();
     void SetContentsEnabled(bool enabled);
     void ShowContextMenu(QTreeWidget* list, const QPoint& pos);
@@ -90,10 +92,12 @@ private:
     QTreeWidget* ticketList_ = nullptr;
     QPushButton* expandButton_ = nullptr;
     QGroupBox* editorArea_ = nullptr;
-    QPointer<QWidget> editor_;   // the current editor's widget, owned by the workspace
-    std::string modelHelpFile_;  // kept when the editor goes
-    bool syncing_ = false;       // list changes made by Sync() are no selection
-    bool closing_ = false;       // Exit ran the close steps already
+    QWidget* formHost_ = nullptr;  // in the editor area's scroll area; holds the editor
+    int widthAddedByEditor_ = 0;   // by the last Show: what Hide takes back
+    QPointer<QWidget> editor_;     // the current editor's widget, owned by the workspace
+    std::string modelHelpFile_;    // kept when the editor goes
+    bool syncing_ = false;         // list changes made by Sync() are no selection
+    bool closing_ = false;         // Exit ran the close steps already
 };
 
 }  // namespace quillon::app

@@ -18,6 +18,7 @@ namespace {
 constexpr int kPageListWidth = 100;
 constexpr int kPageListHeight = 375;
 constexpr int kPageLeft = 106;
+constexpr int kFormMargin = 4;  // beyond the right and lowest control
 
 void TraceToCategory(const std::string& line) {
     QString text = QString::fromStdString(line);
@@ -99,6 +100,14 @@ void CUIEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     for (CUIPage* page : pages_)
         PlacePage(page);
+}
+
+QSize CUIEditor::FormSize() const {
+    QRect extent(0, 0, kPageListWidth, kPageListHeight);
+    for (const CUIPage* page : pages_)
+        for (const QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            extent |= control->geometry().translated(kPageLeft, 0);
+    return {extent.right() + 1 + kFormMargin, extent.bottom() + 1 + kFormMargin};
 }
 
 void CUIEditor::ShowPage(int index) {

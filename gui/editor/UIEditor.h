@@ -71,6 +71,8 @@ public:
     const ResourceModule& Resources() const { return resources_; }
     // Shows page index and hides the others (the page list's selection change).
     void ShowPage(int index);
+    // The size the page list and the largest page's controls need, in pixels.
+    QSize FormSize() const;
 
     int PageCount() const override { return static_cast<int>(pages_.size()); }
     const CUIPageMap& PageMap(int page) const override;

@@ -8,6 +8,7 @@
 #include "core/platform/Folders.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Settings.h"
+#include "core/platform/WindowPlacement.h"
 
 namespace quillon::test {
 namespace {
@@ -65,7 +66,7 @@ TEST(WindowSettings, ProfileSemantics) {
     EXPECT_EQ(s.dontShowErrors, 0);
 }
 
-TEST(WindowSettings, SaveWritesTheTenKeysAndKeepsOtherLines) {
+TEST(WindowSettings, SaveWritesTheWindowKeysAndKeepsOtherLines) {
     TempDir dir;
     const fs::path ini = dir / "Ferrule.ini";
     WriteBytes(ini, "; kept\n[Mine]\nA=1\n[Ferrule]\nTop=9\nExtra=x\n");
@@ -75,15 +76,60 @@ TEST(WindowSettings, SaveWritesTheTenKeysAndKeepsOtherLines) {
     s.left = 4000;
     s.top = 17;
     s.dontShowErrors = 1;
+    s.width = 900;
+    s.maximized = 1;
     ASSERT_EQ(SaveWindowSettings(ini, s), "");
     EXPECT_EQ(ReadBytes(ini),
               "; kept\n[Mine]\nA=1\n[Ferrule]\nTop=17\nExtra=x\nQueueNameColumnSize=1\n"
               "QueueNameDescriptionSize=305\nJTNameColumnSize=215\nJTNameDescriptionSize=258\n"
-              "CurrentTab=0\nCurrentQueue=0\nExpandedView=1\nLeft=4000\nDontShowErrors=1\n");
+              "CurrentTab=0\nCurrentQueue=0\nExpandedView=1\nLeft=4000\nDontShowErrors=1\n"
+              "Width=900\nHeight=0\nMaximized=1\n");
     const WindowSettings back = LoadWindowSettings(ini, kScreen);
     EXPECT_EQ(back.left, 4000);
     EXPECT_EQ(back.top, 17);
     EXPECT_EQ(back.dontShowErrors, 1);
+    EXPECT_EQ(back.width, 900);
+    EXPECT_EQ(back.height, 0);
+    EXPECT_EQ(back.maximized, 1);
+}
+
+// Files written before the window could be resized have no size: the window is centred at the
+// size it opens with. A saved size centres it by that size.
+TEST(WindowSettings, ASavedSizeCentresTheWindowByIt) {
+    TempDir dir;
+    WriteBytes(dir / "Ferrule.ini", "[Ferrule]\nWidth=1000\nHeight=-3\n");
+    const WindowSettings s = LoadWindowSettings(dir / "Ferrule.ini", kScreen);
+    EXPECT_EQ(s.width, 1000);
+    EXPECT_EQ(s.height, 0);
+    EXPECT_EQ(s.left, 460);
+    EXPECT_EQ(s.top, 240);
+}
+
+TEST(WindowPlacement, TheWindowIsFittedToTheScreensFreeArea) {
+    const WindowBox area{0, 30, 1024, 738};  // a panel at the top
+    struct Case {
+        WindowBox wanted;
+        WindowBox fitted;
+    };
+    const Case cases[] = {
+        {{100, 100, 800, 500}, {100, 100, 800, 500}},  // inside: unchanged
+        {{900, 100, 800, 500}, {224, 100, 800, 500}},  // off the right edge: moved in
+        {{100, 0, 800, 500}, {100, 30, 800, 500}},     // under the panel: moved down
+        {{200, 200, 1191, 515}, {0, 200, 1024, 515}},  // wider than the screen: narrowed
+        {{0, 0, 3000, 3000}, {0, 30, 1024, 738}},      // larger both ways
+        {{-50, 900, 300, 200}, {0, 568, 400, 200}},    // below the minimum width: widened
+    };
+    for (const Case& c : cases) {
+        const WindowBox f = FitOnScreen(c.wanted, area, 400, 100);
+        EXPECT_EQ(f.left, c.fitted.left) << c.wanted.left << "," << c.wanted.top;
+        EXPECT_EQ(f.top, c.fitted.top) << c.wanted.left << "," << c.wanted.top;
+        EXPECT_EQ(f.width, c.fitted.width) << c.wanted.width;
+        EXPECT_EQ(f.height, c.fitted.height) << c.wanted.height;
+    }
+    // A screen smaller than the minimum: the minimum holds, the top left corner stays on it.
+    const WindowBox tiny = FitOnScreen({50, 50, 300, 300}, {0, 0, 320, 240}, 400, 100);
+    EXPECT_EQ(tiny.left, 0);
+    EXPECT_EQ(tiny.width, 400);
 }
 
 // Tests run as root, where mode 000 still reads: the read error is injected.

@@ -5,12 +5,15 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "WindowFixture.h"
 #include "core/submit/SubmitMessages.h"
 #include "core/workspace/WorkspaceTexts.h"
 #include "gui/app/MainMenu.h"
+#include "gui/editor/UIEditor.h"
 
 namespace quillon::test {
 namespace {
@@ -64,39 +67,117 @@ TEST_F(WindowTest, AnEmptyListEnablesOnlyAddExitAndTheOtherMenus) {
     EXPECT_EQ(window_->ticketList()->topLevelItemCount(), 0);
 }
 
-TEST_F(WindowTest, WithoutFerruleIniTheWindowOpensCentredExpandedWithTheTableWidths) {
+// The test screen is smaller than the window's default size: the window is fitted to it.
+TEST_F(WindowTest, WithoutFerruleIniTheWindowOpensExpandedOnTheScreenWithTheTableWidths) {
     app::CFerruleDlg& w = Open();
     EXPECT_EQ(w.queueList()->columnWidth(0), 102);
     EXPECT_EQ(w.queueList()->columnWidth(1), 305);
     EXPECT_EQ(w.ticketList()->columnWidth(0), 215);
     EXPECT_EQ(w.ticketList()->columnWidth(1), 258);
-    const QRect area = w.editorArea()->geometry();
-    EXPECT_EQ(w.width(), area.right() + 1 + 15);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const int centred = (screen.width() - w.width()) / 2;
-    // A centre off the screen's left edge is clamped like a stored Left.
-    EXPECT_EQ(w.pos().x(), centred < 0 ? 200 : centred);
+    EXPECT_FALSE(w.editorArea()->isHidden());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w.geometry())) << w.geometry().width() << "x" << w.height();
+    EXPECT_EQ(w.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_EQ(w.expandButton()->property("bitmap").toString(), QStringLiteral("EXPU"));
 }
 
-TEST_F(WindowTest, LeftAndTopAreClampedAndCollapsedViewNarrowsToTheLists) {
-    struct Case {
-        const char* left;
-        int x;
-    };
-    for (const Case& c : {Case{"-5", 200}, Case{"4001", 200}, Case{"4000", 4000}}) {
-        WriteBytes(folders_.SettingsFile(),
-                   std::string("[Ferrule]\nExpandedView=0\nTop=10\nLeft=") + c.left + "\n");
+// The smallest window fits a 1024x768 screen, also with a quarter larger fonts.
+TEST_F(WindowTest, TheMinimumSizeFitsASmallScreenAtLargerFonts) {
+    const QFont original = QApplication::font();
+    for (const double scale : {1.0, 1.25}) {
+        QFont font = original;
+        font.setPointSizeF(original.pointSizeF() * scale);
+        QApplication::setFont(font);
         app::CFerruleDlg& w = Open();
-        EXPECT_EQ(w.pos().x(), c.x) << c.left;
-        const QRect area = w.editorArea()->geometry();
-        EXPECT_EQ(w.width(), area.left() - 1);
-        EXPECT_EQ(w.expandButton()->property("bitmap").toString(), QStringLiteral("COLU"));
-        w.expandButton()->click();
-        EXPECT_EQ(w.width(), area.right() + 1 + 15);
-        EXPECT_EQ(w.expandButton()->property("bitmap").toString(), QStringLiteral("EXPU"));
-        EXPECT_EQ(w.workspace().Settings().expandedView, 1);
+        const QSize minimum = w.minimumSizeHint();
+        EXPECT_LE(minimum.width(), 1024) << scale;
+        EXPECT_LE(minimum.height(), 700) << scale;  // room for a panel and the title bar
     }
+    QApplication::setFont(original);
+}
+
+TEST_F(WindowTest, CollapsingKeepsTheListsWidthAndExpandingGivesTheEditorItsColumnBack) {
+    WriteBytes(folders_.SettingsFile(), "[Ferrule]\nExpandedView=0\nWidth=500\nHeight=400\n");
+    app::CFerruleDlg& w = Open();
+    w.show();
+    EXPECT_TRUE(w.editorArea()->isHidden());
+    EXPECT_EQ(w.size(), QSize(500, 400));
+    EXPECT_EQ(w.expandButton()->property("bitmap").toString(), QStringLiteral("COLU"));
+    w.expandButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(w.workspace().Settings().expandedView, 1);
+    EXPECT_FALSE(w.editorArea()->isHidden());
+    EXPECT_EQ(w.expandButton()->property("bitmap").toString(), QStringLiteral("EXPU"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GT(w.width(), 500);
+    EXPECT_LE(w.geometry().right(), screen.right());
+    w.expandButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.editorArea()->isHidden());
+    EXPECT_EQ(w.width(), 500);
+}
+
+// The form keeps its designed geometry: a window smaller than the form scrolls it.
+TEST_F(WindowTest, AWindowSmallerThanTheFormScrollsTheEditor) {
+    fs::copy_file(fs::path(QUILLON_TEST_DATA) / "editor" / "Editor Cases.xml",
+                  folders_.modelsFolder / "Cases.xml");
+    WriteQueues({Queue("QC", "Cases", "1.0")});
+    app::CFerruleDlg& w = Open();
+    w.show();
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("editorScroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto* editor = qobject_cast<editor::CUIEditor*>(w.editorWidget());
+    ASSERT_NE(editor, nullptr);
+    const QSize form = editor->FormSize();
+    w.resize(w.minimumSizeHint());
+    QApplication::processEvents();
+    EXPECT_GE(editor->width(), form.width());
+    EXPECT_GE(editor->height(), form.height());
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    w.resize(3000, 2000);
+    QApplication::processEvents();
+    EXPECT_GT(w.queueList()->width(), 300);
+}
+
+TEST_F(WindowTest, SizeAndMaximisedStateAreKeptAndAPlaceOffTheScreenIsBroughtBack) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        app::CFerruleDlg& w = Open();
+        w.show();
+        w.resize(640, 420);
+        w.RunCommand(Command::Exit);
+    }
+    const std::string saved = ReadBytes(folders_.SettingsFile());
+    EXPECT_NE(saved.find("Width=640\nHeight=420\nMaximized=0\n"), std::string::npos) << saved;
+    EXPECT_EQ(Open().size(), QSize(640, 420));
+
+    // Left and Top outside 0..4000 still give 200; a place or size the screen cannot hold is
+    // brought onto it.
+    struct Case {
+        const char* keys;
+        QPoint pos;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"Left=-5\nTop=-5\nWidth=600\nHeight=400\n", {200, 200}, {600, 400}},
+        {"Left=4000\nTop=10\nWidth=600\nHeight=400\n", {screen.right() + 1 - 600, 10}, {600, 400}},
+        {"Left=0\nTop=0\nWidth=9000\nHeight=9000\n", {0, 0}, screen.size()},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(folders_.SettingsFile(), std::string("[Ferrule]\n") + c.keys);
+        app::CFerruleDlg& w = Open();
+        EXPECT_EQ(w.size(), c.size) << c.keys;
+        EXPECT_EQ(w.pos().x(), c.pos.x()) << c.keys;
+        EXPECT_TRUE(screen.contains(w.geometry())) << c.keys;
+    }
+
+    WriteBytes(folders_.SettingsFile(), "[Ferrule]\nWidth=600\nHeight=400\nMaximized=1\n");
+    app::CFerruleDlg& w = Open();
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    w.RunCommand(Command::Exit);
+    EXPECT_NE(ReadBytes(folders_.SettingsFile()).find("Width=600\nHeight=400\nMaximized=1\n"),
+              std::string::npos);
 }
 
 TEST_F(WindowTest, AnotherQueueIsNoChangeButAnotherTicketIs) {
