@@ -7,6 +7,27 @@ std::string FormatIpAddress(std::uint32_t a) {
            std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF);
 }
 
+std::string DescribeDestination(const CPrintQueue& q) {
+    switch (q.type) {
+        case kQueueRaw:
+            return "RAW " + FormatIpAddress(q.ipAddress) + ":" + std::to_string(q.port);
+        case kQueueLpr:
+            return "LPR " + FormatIpAddress(q.ipAddress) + ", queue " + q.queueOrFolder;
+        case kQueueFolder:
+            return "FILE " + q.queueOrFolder;
+        case kQueueIpp:
+            return "IPP";
+        default:
+            return "type " + std::to_string(q.type);
+    }
+}
+
+std::string DescribeQueue(const CPrintQueue& q) {
+    std::string text = q.name + "\n";
+    if (!q.description.empty()) text += q.description + "\n";
+    return text + DescribeDestination(q);
+}
+
 bool ParseIpAddress(const std::string& text, std::uint32_t* address) {
     std::uint32_t result = 0;
     std::size_t i = 0;

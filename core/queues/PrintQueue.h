@@ -42,6 +42,13 @@ struct CPrintQueue {
 
 // "192.168.0.10" for 0xC0A8000A.
 std::string FormatIpAddress(std::uint32_t address);
+// Where the queue sends, in the words of the queue dialog's types: "RAW 192.168.0.10:9100",
+// "LPR 192.168.0.10, queue PROOF", "FILE /out/proofs" ("IPP" and "type N" for the others).
+std::string DescribeDestination(const CPrintQueue& queue);
+// The queue list's tooltip of a queue: its name, its description when it has one, and where it
+// sends, one per line.
+std::string DescribeQueue(const CPrintQueue& queue);
+
 // Four decimal octets separated by dots, each 0..255; false for anything else.
 bool ParseIpAddress(const std::string& text, std::uint32_t* address);
 

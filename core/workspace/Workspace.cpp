@@ -69,6 +69,12 @@ int Workspace::FindQueue(const std::string& name) const {
 
 CommandStates Workspace::Commands() const {
     CommandStates c = flags_;
+    // While files are sent nothing else runs, whether asked by a menu or by a shortcut.
+    if (busy_) {
+        for (Command command : kAllCommands)
+            c.Set(command, false);
+        return c;
+    }
     // Without a record there is nothing to copy into a new ticket or to reset.
     const bool record = binding_.RecordSize() > 0;
     if (!record) {

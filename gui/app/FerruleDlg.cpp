@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include "core/platform/WindowPlacement.h"
@@ -201,6 +202,8 @@ void CFerruleDlg::Connect() {
         ws_->SelectTicket(SelectedRow(ticketList_));
         Sync();
     });
+    connect(queueList_, &QTreeWidget::itemDoubleClicked, this,
+            [this] { RunCommand(Command::QueuesEdit); });
     for (QTreeWidget* list : {queueList_, ticketList_}) {
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint& pos) { ShowContextMenu(list, pos); });
@@ -209,7 +212,7 @@ void CFerruleDlg::Connect() {
     connect(expandButton_, &QPushButton::clicked, this, &CFerruleDlg::ToggleExpanded);
     connect(expandButton_, &QPushButton::pressed, this, &CFerruleDlg::ShowExpandState);
     connect(expandButton_, &QPushButton::released, this, &CFerruleDlg::ShowExpandState);
-    auto* help = new QShortcut(QKeySequence(QKeySequence::HelpContents), this);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this] {
         const std::filesystem::path file = ContextHelpFile();
@@ -282,9 +285,19 @@ void CFerruleDlg::Sync() {
 }
 
 void CFerruleDlg::SyncQueueRows() {
+    const std::vector<CPrintQueue>& queues = ws_->Queues();
     FillRows(
-        queueList_, ws_->Queues(), [](const CPrintQueue& q) { return q.name; },
+        queueList_, queues, [](const CPrintQueue& q) { return q.name; },
         [](const CPrintQueue& q) { return q.description; }, ws_->CurrentQueueRow());
+    // Names and descriptions are cut short in narrow columns; where a queue sends is not shown.
+    for (int i = 0; i < queueList_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = queueList_->topLevelItem(i);
+        const QString tip = Qt::convertFromPlainText(
+            QString::fromStdString(DescribeQueue(queues[static_cast<std::size_t>(i)])));
+        if (item->toolTip(0) == tip) continue;
+        item->setToolTip(0, tip);
+        item->setToolTip(1, tip);
+    }
 }
 
 void CFerruleDlg::SyncTicketRows() {

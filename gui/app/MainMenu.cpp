@@ -61,6 +61,16 @@ MainMenu BuildMainMenu(QMenuBar* bar) {
             {{Command::MainHelp, "&Main Help", "MainHelp"},
              {Command::TicketsHelp, "&Tickets Help", "TicketsHelp"},
              {Command::About, "&About", "About"}});
+    // Spelled out: the standard keys of some platform themes leave Save or Quit unbound.
+    menu[Command::TicketsSave]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menu[Command::SendWithTicket]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    menu[Command::SendWithoutTicket]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    // F1 is the window's context help (the model's help where the focus is in the editor): the
+    // menu shows it beside Main Help, where it acts only while the menu is open.
+    QAction* help = menu[Command::MainHelp];
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WidgetShortcut);
     return menu;
 }
 

@@ -24,11 +24,12 @@ CJTDescriptionDlg::CJTDescriptionDlg(TicketNameCheck check, IPrompt& prompt, QWi
         e->setMaxLength(kMaxTicketFieldChars);
 
     auto* grid = new QGridLayout;
-    const std::pair<const char*, QLineEdit*> rows[] = {{"Name", name_},
-                                                       {"Description", description_}};
+    const std::pair<const char*, QLineEdit*> rows[] = {{"&Name", name_},
+                                                       {"&Description", description_}};
     int row = 0;
     for (const auto& [text, edit] : rows) {
-        auto* label = Named(new QLabel(text), QStringLiteral("label.") + text, text);
+        const QString plain = Plain(text);
+        auto* label = Named(new QLabel(text), QStringLiteral("label.") + plain, plain);
         label->setBuddy(edit);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row++, 1);

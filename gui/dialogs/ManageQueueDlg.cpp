@@ -77,9 +77,9 @@ void CManageQueueDlg::Build() {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     auto* type = Named(new QGroupBox("Type"), "typeGroup", "Type");
-    raw_ = Named(new QRadioButton("TCP/IP RAW"), ids::kTypeRaw, "TCP/IP RAW");
-    lpr_ = Named(new QRadioButton("TCP/IP LPR"), ids::kTypeLpr, "TCP/IP LPR");
-    folder_ = Named(new QRadioButton("FILE"), ids::kTypeFolder, "FILE");
+    raw_ = Named(new QRadioButton("TCP/IP &RAW"), ids::kTypeRaw, "TCP/IP RAW");
+    lpr_ = Named(new QRadioButton("TCP/IP &LPR"), ids::kTypeLpr, "TCP/IP LPR");
+    folder_ = Named(new QRadioButton("&FILE"), ids::kTypeFolder, "FILE");
     ipp_ = Named(new QRadioButton("IPP"), ids::kTypeIpp, "IPP");
     ippNote_ = Named(new QLabel("Not Visible ! for later use."), "ippNote", "IPP note");
     ipp_->hide();
@@ -108,20 +108,20 @@ void CManageQueueDlg::Build() {
     address_->setMaximumWidth(address_->fontMetrics().horizontalAdvance("255.255.255.255") + 24);
     port_->setMaximumWidth(port_->fontMetrics().horizontalAdvance("000000") + 24);
     connect(browse_, &QPushButton::clicked, this, &CManageQueueDlg::Browse);
-    addressLabel_ = Label(QString::number(ids::kIpAddressLabel), "IP Address", address_);
-    portLabel_ = Label(QString::number(ids::kPortLabel), "Port", port_);
+    addressLabel_ = Label(QString::number(ids::kIpAddressLabel), "IP &Address", address_);
+    portLabel_ = Label(QString::number(ids::kPortLabel), "&Port", port_);
     queueLabel_ =
-        Label(QString::number(ids::kQueueOrFolderLabel), "Queue/Output Folder", queueOrFolder_);
+        Label(QString::number(ids::kQueueOrFolderLabel), "&Queue/Output Folder", queueOrFolder_);
 
     auto* grid = new QGridLayout;
     int row = 0;
-    grid->addWidget(Label("label.Name", "Name", name_), row, 0);
+    grid->addWidget(Label("label.Name", "&Name", name_), row, 0);
     grid->addWidget(name_, row++, 1, 1, 2);
-    grid->addWidget(Label("label.Description", "Description", description_), row, 0);
+    grid->addWidget(Label("label.Description", "&Description", description_), row, 0);
     grid->addWidget(description_, row++, 1, 1, 2);
-    grid->addWidget(Label("label.Model", "Model", models_), row, 0);
+    grid->addWidget(Label("label.Model", "&Model", models_), row, 0);
     grid->addWidget(models_, row++, 1, 1, 2);
-    grid->addWidget(Label("label.Version", "Version", versions_), row, 0);
+    grid->addWidget(Label("label.Version", "&Version", versions_), row, 0);
     grid->addWidget(versions_, row++, 1, 1, 2);
     grid->addWidget(type, row++, 0, 1, 3);
     grid->addWidget(addressLabel_, row, 0);
@@ -228,7 +228,7 @@ void CManageQueueDlg::ApplyLayout() {
     queueOrFolder_->setReadOnly(l.queueFieldReadOnly);
     browse_->setVisible(l.browseShown);
     if (!l.queueLabel.empty()) {
-        queueLabel_->setText(Q(l.queueLabel));
+        queueLabel_->setText(QStringLiteral("&") + Q(l.queueLabel));
         queueLabel_->setAccessibleName(Q(l.queueLabel));
         queueOrFolder_->setAccessibleName(Q(l.queueLabel));
     }

@@ -168,6 +168,24 @@ TEST(QueueChecks, ApplyStoresTheMinVersion) {
     EXPECT_EQ(VersionOfEntry(" - 4.9 "), "");
 }
 
+TEST(QueueChecks, TheTooltipNamesTheQueueAndWhereItSends) {
+    CPrintQueue raw;
+    raw.name = "Press";
+    raw.ipAddress = 0xC0A8000A;
+    raw.port = 9100;
+    CPrintQueue lpr = raw;
+    lpr.type = kQueueLpr;
+    lpr.queueOrFolder = "PROOF";
+    lpr.description = "Second floor";
+    CPrintQueue folder;
+    folder.name = "Out";
+    folder.type = kQueueFolder;
+    folder.queueOrFolder = "/out/proofs";
+    EXPECT_EQ(DescribeQueue(raw), "Press\nRAW 192.168.0.10:9100");
+    EXPECT_EQ(DescribeQueue(lpr), "Press\nSecond floor\nLPR 192.168.0.10, queue PROOF");
+    EXPECT_EQ(DescribeQueue(folder), "Out\nFILE /out/proofs");
+}
+
 TEST(QueueChecks, DottedAddresses) {
     std::uint32_t a = 0;
     EXPECT_TRUE(ParseIpAddress("192.168.0.10", &a));

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 
 #include "WindowFixture.h"
 #include "core/submit/SubmitMessages.h"
@@ -271,9 +272,18 @@ TEST_F(WindowTest, AddAndEditQueueThroughTheDialogShowTheRow) {
     EXPECT_TRUE(w.queueList()->topLevelItem(0)->isSelected());
     EXPECT_TRUE(Action(Command::QueuesEdit)->isEnabled());
     EXPECT_TRUE(Action(Command::QueuesSave)->isEnabled());
-    fillQueue = [](QueueDialogModel& m) { m.values.description = "renamed"; };
-    w.RunCommand(Command::QueuesEdit);
-    EXPECT_EQ(w.queueList()->topLevelItem(0)->text(1), QStringLiteral("renamed"));
+    // The row's tooltip holds what a narrow column cuts: as plain text, not markup.
+    EXPECT_EQ(w.queueList()->topLevelItem(0)->toolTip(0),
+              Qt::convertFromPlainText(QStringLiteral("Folder queue\nto disk\nFILE /tmp")));
+    // A double-click on the row edits it.
+    fillQueue = [](QueueDialogModel& m) { m.values.description = "<b>renamed</b>"; };
+    w.show();
+    const QRect row = w.queueList()->visualItemRect(w.queueList()->topLevelItem(0));
+    QTest::mouseClick(w.queueList()->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(w.queueList()->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(w.queueList()->topLevelItem(0)->text(1), QStringLiteral("<b>renamed</b>"));
+    EXPECT_TRUE(w.queueList()->topLevelItem(0)->toolTip(1).contains(
+        QStringLiteral("&lt;b&gt;renamed&lt;/b&gt;")));
     w.RunCommand(Command::QueuesSave);
     EXPECT_FALSE(Action(Command::QueuesSave)->isEnabled());
     EXPECT_EQ(LoadQueueList(folders_.QueueListFile(), {}).queues.size(), 1u);

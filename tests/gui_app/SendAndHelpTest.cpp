@@ -90,6 +90,30 @@ TEST_F(SendTest, WhileSendingTheContentsAreDisabledAndTheWindowRefusesToClose) {
     EXPECT_TRUE(w.close());
 }
 
+TEST_F(SendTest, StandardShortcutsRunTheirCommands) {
+    const std::pair<Command, QKeySequence> keys[] = {
+        {Command::TicketsSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {Command::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {Command::SendWithTicket, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {Command::SendWithoutTicket, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+        {Command::MainHelp, QKeySequence(Qt::Key_F1)}};
+    WriteTicket("A", 4);
+    WriteQueues({Queue("Q0", "Mini", "3.0", "A")});
+    app::CFerruleDlg& w = Open();
+    for (const auto& [command, key] : keys)
+        EXPECT_EQ(Action(command)->shortcut(), key) << static_cast<int>(command);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(ObservingSubmitUI::busy);  // the chooser opened during a send
+    // F1 is context help: outside the editor, the main help.
+    w.queueList()->setFocus();
+    QTest::keyClick(w.queueList(), Qt::Key_F1);
+    ASSERT_EQ(helpOpened.size(), 1u);
+    EXPECT_EQ(helpOpened[0], folders_.helpFolder / "mainHelp.html");
+}
+
 TEST_F(SendTest, AnEmptyTicketListOffersATicketBeforeAnythingElse) {
     WriteQueues({Queue("Q0")});
     app::CFerruleDlg& w = Open();

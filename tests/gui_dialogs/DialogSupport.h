@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <map>
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -84,6 +88,28 @@ inline void Screenshot(QWidget* w, const char* name) {
     if (folder.isEmpty()) return;
     QCoreApplication::processEvents();  // lays out what changed since the last event
     EXPECT_TRUE(w->grab().save(QString::fromUtf8(folder) + "/" + name + ".png"));
+}
+
+// Every visible field with a label is reached by an access key, and no two visible widgets of
+// the dialog share one.
+inline void ExpectAccessKeysOnEveryField(const QWidget* dialog, const char* when) {
+    std::map<QChar, QString> keys;
+    const auto take = [&](const QString& text) {
+        const qsizetype mark = text.indexOf(QLatin1Char('&'));
+        if (mark < 0 || mark + 1 >= text.size()) return;
+        const QChar key = text.at(mark + 1).toLower();
+        EXPECT_EQ(keys.count(key), 0u)
+            << when << ": " << text.toStdString() << " and " << keys[key].toStdString();
+        keys[key] = text;
+    };
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->buddy()) continue;
+        EXPECT_TRUE(label->text().contains(QLatin1Char('&')))
+            << when << ": " << label->text().toStdString();
+        take(label->text());
+    }
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        if (button->isVisible()) take(button->text());
 }
 
 }  // namespace quillon::test

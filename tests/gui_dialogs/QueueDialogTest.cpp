@@ -120,26 +120,29 @@ TEST_F(QueueDialogTest, TypeSwitchesShowTheirFieldsAndResetWhatTheyNeed) {
     EXPECT_TRUE(Edit(ids::kPort)->isReadOnly());
     EXPECT_TRUE(Edit(ids::kQueueOrFolder)->isVisible());
     EXPECT_FALSE(Edit(ids::kQueueOrFolder)->isReadOnly());
-    EXPECT_EQ(W_<QLabel>(ids::kQueueOrFolderLabel)->text(), "Queue");
+    EXPECT_EQ(W_<QLabel>(ids::kQueueOrFolderLabel)->text(), "&Queue");
     EXPECT_FALSE(W_<QPushButton>(ids::kBrowse)->isVisible());
     EXPECT_TRUE(Edit(ids::kIpAddress)->isVisible());
+    ExpectAccessKeysOnEveryField(dialog.get(), "LPR");
     Screenshot(dialog.get(), "queue-dialog-lpr");
 
     Type(ids::kQueueOrFolder, "lp");
     Click(W_<QRadioButton>(ids::kTypeFolder));
     EXPECT_EQ(Edit(ids::kQueueOrFolder)->text(), "");
     EXPECT_TRUE(Edit(ids::kQueueOrFolder)->isReadOnly());
-    EXPECT_EQ(W_<QLabel>(ids::kQueueOrFolderLabel)->text(), "Output Folder");
+    EXPECT_EQ(W_<QLabel>(ids::kQueueOrFolderLabel)->text(), "&Output Folder");
     EXPECT_EQ(Edit(ids::kQueueOrFolder)->accessibleName(), "Output Folder");
     EXPECT_TRUE(W_<QPushButton>(ids::kBrowse)->isVisible());
     EXPECT_FALSE(Edit(ids::kIpAddress)->isVisible());
     EXPECT_FALSE(Edit(ids::kPort)->isVisible());
+    ExpectAccessKeysOnEveryField(dialog.get(), "FILE");
     Screenshot(dialog.get(), "queue-dialog-folder");
 
     Click(W_<QRadioButton>(ids::kTypeRaw));
     EXPECT_EQ(Edit(ids::kPort)->text(), "9100");
     EXPECT_FALSE(Edit(ids::kPort)->isReadOnly());
     EXPECT_FALSE(Edit(ids::kQueueOrFolder)->isVisible());
+    ExpectAccessKeysOnEveryField(dialog.get(), "RAW");
     // Clicking the type already chosen resets nothing.
     Type(ids::kPort, "8000");
     Click(W_<QRadioButton>(ids::kTypeRaw));

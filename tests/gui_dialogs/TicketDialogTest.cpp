@@ -67,6 +67,7 @@ TEST(TicketDialog, FieldsTakeAtMost255CharactersAndCancelChecksNothing) {
         auto* name = Find<QLineEdit>(w, ids::kTicketName);
         name->setText(QString(300, 'n'));
         EXPECT_EQ(name->text().size(), 255);
+        ExpectAccessKeysOnEveryField(w, "ticket dialog");
         Screenshot(w, "ticket-dialog");
         Click(Find<QPushButton>(w, ids::kOk));
     });
