@@ -28,7 +28,11 @@ int RunMainWindow(bool startedByBus) {
     using namespace quillon;
     // Only a start by the bus may run beside another instance: it serves that client.
     app::SingleInstance instance;
-    if (!startedByBus && !instance.Acquire()) return 0;
+    if (!startedByBus && !instance.Acquire()) {
+        if (instance.AskHolderToRaise()) return 0;
+        std::fprintf(stderr, "Quillon is already running, but its window does not answer.\n");
+        return 1;
+    }
 
     MessageBoxPrompt prompt(nullptr);
     const std::optional<Folders> folders = ResolveFolders("", "", prompt.Sink());
@@ -46,6 +50,13 @@ int RunMainWindow(bool startedByBus) {
     prompt.SetParent(&window);
     app::InstallDesktopSeams(window, prompt, chooser);
     window.Initialise();
+    if (!startedByBus)
+        instance.ServeRaise([&window] {
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.activateWindow();
+        });
     window.show();
     return QApplication::exec();
 }

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include <QFile>
 #include <QLockFile>
 #include <QMenuBar>
@@ -232,6 +234,22 @@ TEST(SingleInstanceTest, OneHolderAtATimeAndALockOfADeadHolderIsTakenOver) {
     app::SingleInstance next(folder);
     ASSERT_TRUE(QFile::exists(next.LockPath()));
     EXPECT_TRUE(next.Acquire());
+}
+
+TEST(SingleInstanceTest, ASecondStartRaisesTheHoldersWindow) {
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path().string());
+    app::SingleInstance second(folder);
+    EXPECT_FALSE(second.AskHolderToRaise());  // nobody holds the lock
+    app::SingleInstance first(folder);
+    ASSERT_TRUE(first.Acquire());
+    int raised = 0;
+    first.ServeRaise([&raised] { ++raised; });
+    ASSERT_FALSE(second.Acquire());
+    // The holder answers from its event loop: ask from a thread of its own, as a process would.
+    std::thread asking([&second] { EXPECT_TRUE(second.AskHolderToRaise()); });
+    QTRY_COMPARE(raised, 1);
+    asking.join();
 }
 
 TEST(AutomationTest, RegistrationIsWrittenAndRemoved) {
