@@ -99,6 +99,7 @@ void Workspace::MarkQueueListChanged() {
 
 void Workspace::SelectQueue(int row) {
     if (row < 0 || row >= static_cast<int>(queues_.size()) || row == currentRow_) return;
+    if (!TicketChangedPrompt()) return;
     const bool modifiedBefore = queueListModified_;
     const CPrintQueue& queue = queues_[static_cast<std::size_t>(row)];
     if (const PathResult folder = folders_.ModelTicketFolder(queue.model)) {
@@ -108,21 +109,20 @@ void Workspace::SelectQueue(int row) {
     }
     currentRow_ = row;
     settings_.currentQueue = row;
-    TicketChangedPrompt();
     ShowQueueTickets(row);
     // The ticket selection that showing the queue makes is no change of the list.
     queueListModified_ = modifiedBefore;
 }
 
 bool Workspace::AddQueue(const QueueDialogRunner& dialog) {
-    if (RefuseReadOnly()) return false;
+    // Showing the new queue replaces the editor: its changes are settled before the dialog, so
+    // that Cancel keeps them without losing what the dialog was given.
+    if (RefuseReadOnly() || !TicketChangedPrompt()) return false;
     CPrintQueue record;
     queueDialog_.Open(record);
     const bool confirmed =
         dialog(queueDialog_, [&]() { return queueDialog_.Ok(record, queues_, nullptr); });
     if (!confirmed) return false;
-    // Showing the new queue replaces the editor: offer to save its changes first.
-    TicketChangedPrompt();
     queues_.push_back(std::move(record));
     currentRow_ = static_cast<int>(queues_.size()) - 1;
     settings_.currentQueue = currentRow_;
@@ -141,6 +141,8 @@ bool Workspace::EditQueue(const QueueDialogRunner& dialog) {
         prompt_.Tell(text::kNoQueueSelected, MessageIcon::Error);
         return false;
     }
+    // Showing the edited queue again replaces the editor, as in AddQueue.
+    if (!TicketChangedPrompt()) return false;
     queueDialog_.Open(*queue);
     const int row = currentRow_;
     settings_.currentQueue = row;
@@ -149,7 +151,6 @@ bool Workspace::EditQueue(const QueueDialogRunner& dialog) {
                                &queues_[static_cast<std::size_t>(row)]);
     });
     if (!confirmed) return false;
-    TicketChangedPrompt();
     ShowQueueTickets(row);
     MarkQueueListChanged();
     return true;
@@ -164,6 +165,8 @@ bool Workspace::DeleteQueue() {
         prompt_.Tell(text::kNoQueueSelected, MessageIcon::Error);
         return false;
     }
+    // The deleted queue's ticket goes from the editor with it.
+    if (!TicketChangedPrompt()) return false;
     queues_.erase(queues_.begin() + currentRow_);
     currentRow_ = -1;
     MarkQueueListChanged();
@@ -211,7 +214,7 @@ void Workspace::SaveSettingsNow() {
 
 CloseResult Workspace::CloseSteps() {
     SaveSettingsNow();
-    TicketChangedPrompt();
+    if (!TicketChangedPrompt()) return CloseResult::Stay;
     if (queueListModified_) {
         switch (prompt_.Ask(text::kQueueListChanged, QuestionIcon::Question,
                             PromptButtons::YesNoCancel)) {
