@@ -191,16 +191,33 @@ bool Workspace::SaveQueues() {
         saved = SaveQueueList(file, queues_, prompt_.Sink(), &stamp_);
         lock_.reset();
     } else {
-        const auto replace = [this] {
-            return prompt_.Ask(text::kQueueListReplaced, QuestionIcon::Warning,
-                               PromptButtons::YesNo) == PromptAnswer::Yes;
+        PromptAnswer answer = PromptAnswer::Yes;
+        const auto replace = [&] {
+            answer = prompt_.Ask(text::kQueueListReplaced, QuestionIcon::Warning,
+                                 PromptButtons::YesNoCancel);
+            return answer == PromptAnswer::Yes;
         };
-        saved = SaveHeldQueueList(file, queues_, stamp_, replace, prompt_.Sink()) ==
-                HeldSaveResult::Saved;
+        const HeldSaveResult result =
+            SaveHeldQueueList(file, queues_, stamp_, replace, prompt_.Sink());
+        if (result == HeldSaveResult::Declined && answer == PromptAnswer::No) return ReloadQueues();
+        saved = result == HeldSaveResult::Saved;
     }
     if (!saved) return false;
     queueListModified_ = false;
     flags_.Set(Command::QueuesSave, false);
+    return true;
+}
+
+bool Workspace::ReloadQueues() {
+    // The queue is shown again from the file, which replaces the editor.
+    if (!TicketChangedPrompt()) return false;
+    const std::string shown = CurrentQueue() ? CurrentQueue()->name : std::string();
+    LoadQueues();
+    // The same queue stays shown when the file still has it.
+    if (const int row = FindQueue(shown); row >= 0) settings_.currentQueue = row;
+    ShowQueueTickets(-1);
+    currentRow_ = -1;
+    Initialise();
     return true;
 }
 

@@ -152,7 +152,9 @@ public:
     bool AddQueue(const QueueDialogRunner& dialog);
     bool EditQueue(const QueueDialogRunner& dialog);
     bool DeleteQueue();
-    // Writes Ferrule.que. When another program changed it since it was loaded, asks first.
+    // Writes Ferrule.que. When another program changed it since it was loaded, asks first: Yes
+    // writes over it, No reloads the file in place of this list, Cancel leaves both. True when
+    // the file now holds the list shown (written or reloaded).
     bool SaveQueues();
 
     // --- tickets -------------------------------------------------------------------------
@@ -185,6 +187,7 @@ private:
     CloseResult CloseSteps();
     void SaveSettingsNow();
     bool RefuseReadOnly();
+    bool ReloadQueues();
     void MarkQueueListChanged();
     void SetTicketCommands(bool enabled);
     bool LoadTicketFile(const std::filesystem::path& file);
