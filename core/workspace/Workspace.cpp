@@ -105,6 +105,7 @@ void Workspace::MarkQueueListChanged() {
 
 void Workspace::SelectQueue(int row) {
     if (row < 0 || row >= static_cast<int>(queues_.size()) || row == currentRow_) return;
+    if (!TicketChangedPrompt()) return;
     const bool modifiedBefore = queueListModified_;
     const CPrintQueue& queue = queues_[static_cast<std::size_t>(row)];
     if (const PathResult folder = folders_.ModelTicketFolder(queue.model)) {
@@ -114,21 +115,20 @@ void Workspace::SelectQueue(int row) {
     }
     currentRow_ = row;
     settings_.currentQueue = row;
-    TicketChangedPrompt();
     ShowQueueTickets(row);
     // The ticket selection that showing the queue makes is no change of the list.
     queueListModified_ = modifiedBefore;
 }
 
 bool Workspace::AddQueue(const QueueDialogRunner& dialog) {
-    if (RefuseReadOnly()) return false;
+    // Showing the new queue replaces the editor: its changes are settled before the dialog, so
+    // that Cancel keeps them without losing what the dialog was given.
+    if (RefuseReadOnly() || !TicketChangedPrompt()) return false;
     CPrintQueue record;
     queueDialog_.Open(record);
     const bool confirmed =
         dialog(queueDialog_, [&]() { return queueDialog_.Ok(record, queues_, nullptr); });
     if (!confirmed) return false;
-    // Showing the new queue replaces the editor: offer to save its changes first.
-    TicketChangedPrompt();
     queues_.push_back(std::move(record));
     currentRow_ = static_cast<int>(queues_.size()) - 1;
     settings_.currentQueue = currentRow_;
@@ -147,6 +147,8 @@ bool Workspace::EditQueue(const QueueDialogRunner& dialog) {
         prompt_.Tell(text::kNoQueueSelected, MessageIcon::Error);
         return false;
     }
+    // Showing the edited queue again replaces the editor, as in AddQueue.
+    if (!TicketChangedPrompt()) return false;
     queueDialog_.Open(*queue);
     const int row = currentRow_;
     settings_.currentQueue = row;
@@ -155,7 +157,6 @@ bool Workspace::EditQueue(const QueueDialogRunner& dialog) {
                                &queues_[static_cast<std::size_t>(row)]);
     });
     if (!confirmed) return false;
-    TicketChangedPrompt();
     ShowQueueTickets(row);
     MarkQueueListChanged();
     return true;
@@ -170,6 +171,8 @@ bool Workspace::DeleteQueue() {
         prompt_.Tell(text::kNoQueueSelected, MessageIcon::Error);
         return false;
     }
+    // The deleted queue's ticket goes from the editor with it.
+    if (!TicketChangedPrompt()) return false;
     queues_.erase(queues_.begin() + currentRow_);
     currentRow_ = -1;
     MarkQueueListChanged();
@@ -194,16 +197,33 @@ bool Workspace::SaveQueues() {
         saved = SaveQueueList(file, queues_, prompt_.Sink(), &stamp_);
         lock_.reset();
     } else {
-        const auto replace = [this] {
-            return prompt_.Ask(text::kQueueListReplaced, QuestionIcon::Warning,
-                               PromptButtons::YesNo) == PromptAnswer::Yes;
+        PromptAnswer answer = PromptAnswer::Yes;
+        const auto replace = [&] {
+            answer = prompt_.Ask(text::kQueueListReplaced, QuestionIcon::Warning,
+                                 PromptButtons::YesNoCancel);
+            return answer == PromptAnswer::Yes;
         };
-        saved = SaveHeldQueueList(file, queues_, stamp_, replace, prompt_.Sink()) ==
-                HeldSaveResult::Saved;
+        const HeldSaveResult result =
+            SaveHeldQueueList(file, queues_, stamp_, replace, prompt_.Sink());
+        if (result == HeldSaveResult::Declined && answer == PromptAnswer::No) return ReloadQueues();
+        saved = result == HeldSaveResult::Saved;
     }
     if (!saved) return false;
     queueListModified_ = false;
     flags_.Set(Command::QueuesSave, false);
+    return true;
+}
+
+bool Workspace::ReloadQueues() {
+    // The queue is shown again from the file, which replaces the editor.
+    if (!TicketChangedPrompt()) return false;
+    const std::string shown = CurrentQueue() ? CurrentQueue()->name : std::string();
+    LoadQueues();
+    // The same queue stays shown when the file still has it.
+    if (const int row = FindQueue(shown); row >= 0) settings_.currentQueue = row;
+    ShowQueueTickets(-1);
+    currentRow_ = -1;
+    Initialise();
     return true;
 }
 
@@ -217,7 +237,7 @@ void Workspace::SaveSettingsNow() {
 
 CloseResult Workspace::CloseSteps() {
     SaveSettingsNow();
-    TicketChangedPrompt();
+    if (!TicketChangedPrompt()) return CloseResult::Stay;
     if (queueListModified_) {
         switch (prompt_.Ask(text::kQueueListChanged, QuestionIcon::Question,
                             PromptButtons::YesNoCancel)) {

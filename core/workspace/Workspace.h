@@ -85,7 +85,7 @@ struct SendRequest {
 
 enum class CloseResult {
     Ignored,  // busy: a submission is running
-    Stay,     // the person chose Cancel, or the queue list could not be saved
+    Stay,     // the person chose Cancel, or the ticket or the queue list could not be saved
     Close,
     Hide,  // an automation client holds the program
 };
@@ -146,17 +146,21 @@ public:
     SubmitOutcome Send(const SendRequest& request, SendFrontEnd& frontEnd);
 
     // --- queues --------------------------------------------------------------------------
-    // A queue row was selected (by the person or the program).
+    // A queue row was selected (by the person or the program). Cancel to the changed ticket's
+    // question keeps the shown queue.
     void SelectQueue(int row);
     bool AddQueue(const QueueDialogRunner& dialog);
     bool EditQueue(const QueueDialogRunner& dialog);
     bool DeleteQueue();
-    // Writes Ferrule.que. When another program changed it since it was loaded, asks first.
+    // Writes Ferrule.que. When another program changed it since it was loaded, asks first: Yes
+    // writes over it, No reloads the file in place of this list, Cancel leaves both. True when
+    // the file now holds the list shown (written or reloaded).
     bool SaveQueues();
 
     // --- tickets -------------------------------------------------------------------------
     // A ticket row was selected (by the person or the program); -1 when the selection was
-    // cleared by the person. Removing rows is no selection.
+    // cleared by the person. Removing rows is no selection. Cancel to the changed ticket's
+    // question keeps the selected row.
     void SelectTicket(int row);
     // Rebuilds the ticket list and the editor for the queue of row (-1: none).
     void ShowQueueTickets(int row);
@@ -168,8 +172,10 @@ public:
     // Reads the selected row's file again.
     bool ReloadTicket();
     void ResetTicketToDefaults();
-    // Offers to save a changed ticket; the editor's changed mark is cleared in every case.
-    void TicketChangedPrompt();
+    // Offers to save a changed ticket before it leaves the editor. True to go on: nothing was
+    // changed, or Yes saved it, or No dropped it, and the editor's changed mark is cleared. False
+    // to stay: Cancel, or the save failed; the editor keeps the changes and its mark.
+    bool TicketChangedPrompt();
 
     // --- settings and close ----------------------------------------------------------------
     // Writes ConnectTimeout and IdleTimeout at once (the Options dialog); false after a message.
@@ -181,6 +187,7 @@ private:
     CloseResult CloseSteps();
     void SaveSettingsNow();
     bool RefuseReadOnly();
+    bool ReloadQueues();
     void MarkQueueListChanged();
     void SetTicketCommands(bool enabled);
     bool LoadTicketFile(const std::filesystem::path& file);

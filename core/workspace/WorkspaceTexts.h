@@ -19,7 +19,10 @@ inline constexpr char kTicketExists[] = "A job ticket with this name already exi
 inline constexpr char kQueueListReadOnly[] =
     "The queue list cannot be read, so it cannot be changed or saved until it can be read.";
 inline constexpr char kQueueListReplaced[] =
-    "The queue list was changed by another program since it was loaded. Saving replaces those "
-    "changes with this list. Do you want to save it ?";
+    "The queue list was changed by another program since it was loaded. Do you want to save this "
+    "list over it ?\n\n"
+    "Yes: save this list; the other program's changes are lost.\n"
+    "No: load the other program's list; the queue changes made here are lost.\n"
+    "Cancel: save nothing and keep this list.";
 
 }  // namespace quillon::text

@@ -99,24 +99,34 @@ void Workspace::Detach() {
     binding_.DetachModel(&ticket_);
 }
 
-void Workspace::TicketChangedPrompt() {
-    if (!editor_ || !editor_->IsModified()) return;
+bool Workspace::TicketChangedPrompt() {
+    if (!editor_ || !editor_->IsModified()) return true;
     editor_->CommitToRecord();
-    if (selectedRow_ >= 0 && prompt_.Ask(text::kTicketChanged, QuestionIcon::None,
-                                         PromptButtons::YesNo) == PromptAnswer::Yes)
-        SaveTicket();
+    if (selectedRow_ >= 0) {
+        switch (prompt_.Ask(text::kTicketChanged, QuestionIcon::None, PromptButtons::YesNoCancel)) {
+            case PromptAnswer::Cancel:
+                return false;
+            case PromptAnswer::Yes:
+                // Changes that could not be saved are not given up: the save said why.
+                if (!SaveTicket()) return false;
+                break;
+            case PromptAnswer::No:
+                break;
+        }
+    }
     editor_->SetModified(false);
+    return true;
 }
 
 void Workspace::SelectTicket(int row) {
     if (row >= static_cast<int>(rows_.size())) return;
+    if (row >= 0 && !TicketChangedPrompt()) return;
     selectedRow_ = row;
     SetTicketCommands(row >= 0);
     if (row < 0) return;
     const TicketRow& selected = rows_[static_cast<std::size_t>(row)];
     if (CPrintQueue* queue = CurrentQueue()) queue->ticketName = selected.name;
     MarkQueueListChanged();
-    TicketChangedPrompt();
     // The row's own file: two files may hold tickets of one name.
     if (selected.file != ticketFile_) LoadTicketFile(selected.file);
 }
@@ -170,8 +180,7 @@ void Workspace::ShowQueueTickets(int row) {
 AddTicketResult Workspace::AddTicket(const TicketDialogRunner& dialog) {
     AddTicketResult result;
     CPrintQueue* queue = CurrentQueue();
-    if (!queue || !binding_.RecordBuffer()) return result;
-    TicketChangedPrompt();
+    if (!queue || !binding_.RecordBuffer() || !TicketChangedPrompt()) return result;
     std::vector<std::string> existing;
     for (const TicketRow& r : rows_)
         existing.push_back(r.name);

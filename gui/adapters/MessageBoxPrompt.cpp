@@ -48,6 +48,9 @@ PromptAnswer AskMessageBox(QWidget* parent, const std::string& text, QuestionIco
     QMessageBox::StandardButtons set = QMessageBox::Yes | QMessageBox::No;
     if (buttons == PromptButtons::YesNoCancel) set |= QMessageBox::Cancel;
     QMessageBox box(BoxIcon(icon), kProgramCaption, QString::fromStdString(text), set, parent);
+    // Esc and the title bar's close answer Cancel when it is offered, else No.
+    box.setEscapeButton(buttons == PromptButtons::YesNoCancel ? QMessageBox::Cancel
+                                                              : QMessageBox::No);
     Named(&box, "question", QString::fromStdString(text));
     switch (box.exec()) {
         case QMessageBox::Yes:

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "gui/adapters/QtSubmitUI.h"
+#include "gui/app/HelpViewer.h"
 #include "gui/dialogs/AboutDlg.h"
 #include "gui/dialogs/JTDescriptionDlg.h"
 #include "gui/dialogs/ManageQueueDlg.h"
@@ -13,9 +14,8 @@ namespace quillon::app {
 
 void InstallDesktopSeams(CFerruleDlg& window, IPrompt& prompt, IFileChooser& chooser) {
     WindowSeams& seams = window.seams();
-    seams.openHelp = [](const std::filesystem::path& file) {
-        // The viewer reports a missing file itself.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    seams.openHelp = [&window, &prompt](const std::filesystem::path& file) {
+        ShowHelp(&window, prompt, file, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     };
     // The queue dialog's Help button opens the main help, wherever the focus was.
     seams.queueDialog =

@@ -1,5 +1,5 @@
 // The seams of the main window as the program on a desktop fills them: the dialogs, the
-// progress windows with Qt's file dialog, and the desktop's viewer for help files.
+// progress windows with Qt's file dialog, and the help viewer.
 #pragma once
 
 #include "gui/app/FerruleDlg.h"

@@ -27,7 +27,7 @@ struct WindowSeams {
     TicketDialogRunner ticketDialog;
     // The progress window, file chooser and "Files not processed" window of one submission.
     std::function<std::unique_ptr<ISubmitUI>(QWidget* window)> submitUI;
-    // Shows a help file with the desktop's viewer.
+    // Shows a help file (the help viewer).
     std::function<void(const std::filesystem::path&)> openHelp;
     // The Settings dialog on the held settings; true when confirmed.
     std::function<bool(WindowSettings&)> options;

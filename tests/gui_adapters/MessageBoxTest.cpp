@@ -53,6 +53,17 @@ TEST(MessageBoxPrompt, AnswersAndIcons) {
     }
 }
 
+// Esc must never be read as No where No drops unsaved work.
+TEST(MessageBoxPrompt, EscapeAnswersCancelWhenOfferedElseNo) {
+    MessageBoxPrompt prompt(nullptr);
+    for (const auto& [buttons, answer] :
+         {std::pair{PromptButtons::YesNoCancel, PromptAnswer::Cancel},
+          std::pair{PromptButtons::YesNo, PromptAnswer::No}}) {
+        WhenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        EXPECT_EQ(prompt.Ask("Save it ?", QuestionIcon::Question, buttons), answer);
+    }
+}
+
 TEST(SubmitUIMessages, AskHasYesNoCancelAndMessagesKeepTheirCaption) {
     class NoFiles : public IFileChooser {
         bool ChooseFiles(QWidget*, std::vector<std::string>&) override { return false; }

@@ -207,6 +207,30 @@ TEST_F(WindowTest, AnotherQueueIsNoChangeButAnotherTicketIs) {
     EXPECT_TRUE(prompt_.script.empty());
 }
 
+// Cancel to the changed ticket's question puts the clicked list's selection back.
+TEST_F(WindowTest, CancelToTheChangedTicketKeepsTheRowsSelectedAndTheWindowOpen) {
+    WriteTicket("A", 4);
+    WriteTicket("B", 5);
+    WriteQueues({Queue("Q0", "Mini", "3.0", "A"), Queue("Q1")});
+    app::CFerruleDlg& w = Open();
+    w.show();
+    ASSERT_NE(w.workspace().Editor(), nullptr);
+    w.workspace().Editor()->SetModified(true);
+    for (QTreeWidget* list : {w.queueList(), w.ticketList()}) {
+        prompt_.Expect(text::kTicketChanged, PromptAnswer::Cancel);
+        Click(list, 1);
+        EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 0)
+            << list->objectName().toStdString();
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(list->indexOfTopLevelItem(list->selectedItems()[0]), 0);
+    }
+    prompt_.Expect(text::kTicketChanged, PromptAnswer::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.workspace().Editor()->IsModified());
+    EXPECT_TRUE(prompt_.script.empty());
+}
+
 TEST_F(WindowTest, DeletingTheLastQueueForwardsNoSelectionAndDisablesItsCommands) {
     WriteTicket("A", 4);
     WriteQueues({Queue("Q0", "Mini", "3.0", "A")});

@@ -190,28 +190,65 @@ TEST_F(WorkspaceTest, EditWithNoQueueSaysSo) {
     EXPECT_EQ(prompt_.told[0].first, MessageIcon::Error);
 }
 
-TEST_F(WorkspaceTest, SavingOverAListAnotherProgramChangedAsksFirst) {
-    WriteQueues({Queue("Q0")});
-    Workspace& ws = Start();
-    ws.AddQueue(Dialog([](QueueDialogModel& m) {
-        m.values.name = "Mine";
-        m.values.ipAddress = 0x0A000008;
-        m.PickModel("Mini");
-    }));
-    const std::string theirs = WriteQueueList({Queue("Q0"), Queue("Theirs")});
-    WriteBytes(folders_.QueueListFile(), theirs);
+// Two writers: the window's workspace keeps its list while another workspace saves the file.
+TEST_F(WorkspaceTest, SavingOverAListAnotherProgramChangedOffersToReplaceReloadOrKeep) {
+    for (const PromptAnswer answer : {PromptAnswer::Cancel, PromptAnswer::Yes, PromptAnswer::No}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        WriteQueues({Queue("Q0"), Queue("Q1")});
+        Workspace& mine = Start();
+        mine.SelectQueue(1);
+        ASSERT_TRUE(
+            mine.EditQueue(Dialog([](QueueDialogModel& m) { m.values.description = "mine"; })));
 
-    prompt_.Expect(text::kQueueListReplaced, PromptAnswer::No);
-    EXPECT_FALSE(ws.SaveQueues());
-    EXPECT_EQ(ReadBytes(folders_.QueueListFile()), theirs);
-    EXPECT_TRUE(ws.QueueListModified());
+        ScriptedPrompt otherPrompt;
+        Workspace other(folders_, otherPrompt);
+        other.LoadSettings({});
+        other.LoadQueues();
+        other.Initialise();
+        otherPrompt.Expect(text::kDeleteQueue, PromptAnswer::Yes);
+        other.SelectQueue(0);
+        ASSERT_TRUE(other.DeleteQueue());
+        ASSERT_TRUE(other.AddQueue(Dialog([](QueueDialogModel& m) {
+            m.values.name = "Theirs";
+            m.values.ipAddress = 0x0A000008;
+            m.PickModel("Mini");
+        })));
+        ASSERT_TRUE(other.SaveQueues());
+        const std::string theirs = ReadBytes(folders_.QueueListFile());
 
-    prompt_.Expect(text::kQueueListReplaced, PromptAnswer::Yes);
-    EXPECT_TRUE(ws.SaveQueues());
-    EXPECT_FALSE(ws.QueueListModified());
-    EXPECT_FALSE(ws.Commands().Enabled(C::QueuesSave));
-    // What this workspace wrote is what it now compares with: no question the next time.
-    EXPECT_TRUE(ws.SaveQueues());
+        prompt_.Expect(text::kQueueListReplaced, answer);
+        EXPECT_EQ(mine.SaveQueues(), answer != PromptAnswer::Cancel);
+        std::vector<std::string> names;
+        for (const CPrintQueue& q : mine.Queues())
+            names.push_back(q.name);
+        switch (answer) {
+            case PromptAnswer::Cancel:
+                EXPECT_EQ(ReadBytes(folders_.QueueListFile()), theirs);
+                EXPECT_TRUE(mine.QueueListModified());
+                EXPECT_EQ(names, (std::vector<std::string>{"Q0", "Q1"}));
+                EXPECT_EQ(mine.Queues()[1].description, "mine");
+                break;
+            case PromptAnswer::Yes:
+                EXPECT_EQ(ReadBytes(folders_.QueueListFile()), WriteQueueList(mine.Queues()));
+                EXPECT_EQ(names, (std::vector<std::string>{"Q0", "Q1"}));
+                break;
+            case PromptAnswer::No:
+                // The other program's list, with the queue that was shown still shown.
+                EXPECT_EQ(ReadBytes(folders_.QueueListFile()), theirs);
+                EXPECT_EQ(names, (std::vector<std::string>{"Q1", "Theirs"}));
+                EXPECT_EQ(mine.Queues()[0].description, "");
+                EXPECT_EQ(mine.CurrentQueueRow(), 0);
+                EXPECT_EQ(mine.Shown(), ShownModel::Attached);
+                break;
+        }
+        if (answer == PromptAnswer::Cancel) continue;
+        EXPECT_FALSE(mine.QueueListModified());
+        EXPECT_FALSE(mine.Commands().Enabled(C::QueuesSave));
+        // What this workspace wrote or read is what it now compares with: no question the next
+        // time.
+        EXPECT_TRUE(mine.SaveQueues());
+        EXPECT_TRUE(prompt_.script.empty());
+    }
 }
 
 TEST_F(WorkspaceTest, AnUnreadableListIsReadOnlyAndNeverSaved) {

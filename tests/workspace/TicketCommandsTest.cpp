@@ -113,6 +113,77 @@ TEST_F(WorkspaceTest, TheTicketChangedPromptAsksOnlyForAChangedTicketWithARow) {
     }
 }
 
+// Every step that takes the changed ticket out of the editor asks first; Cancel, or a Yes whose
+// save fails, leaves the queue, the ticket row, the editor and its changes as they were.
+TEST_F(WorkspaceTest, CancelToTheChangedTicketKeepsEverythingAsItWas) {
+    const QueueDialogRunner noQueueDialog = [](QueueDialogModel&, const auto&) {
+        ADD_FAILURE() << "the queue dialog opened";
+        return false;
+    };
+    const TicketDialogRunner noTicketDialog = [](const TicketNameCheck&) {
+        ADD_FAILURE() << "the ticket dialog opened";
+        return std::optional<TicketEntry>();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Workspace&)> step;
+        std::vector<std::string> askedBefore;  // answered Yes
+    };
+    const Case cases[] = {
+        {"queue row", [](Workspace& ws) { ws.SelectQueue(1); }, {}},
+        {"ticket row", [](Workspace& ws) { ws.SelectTicket(1); }, {}},
+        {"add queue", [&](Workspace& ws) { EXPECT_FALSE(ws.AddQueue(noQueueDialog)); }, {}},
+        {"edit queue", [&](Workspace& ws) { EXPECT_FALSE(ws.EditQueue(noQueueDialog)); }, {}},
+        {"delete queue",
+         [](Workspace& ws) { EXPECT_FALSE(ws.DeleteQueue()); },
+         {text::kDeleteQueue}},
+        {"add ticket",
+         [&](Workspace& ws) { EXPECT_FALSE(ws.AddTicket(noTicketDialog).added); },
+         {}},
+        {"close", [](Workspace& ws) { EXPECT_EQ(ws.Close(false), CloseResult::Stay); }, {}},
+        {"exit", [](Workspace& ws) { EXPECT_EQ(ws.Exit(), CloseResult::Stay); }, {}},
+    };
+    for (const bool saveFails : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (saveFails ? ", Yes and the save fails" : ""));
+            WriteTicket("A", 4);
+            WriteTicket("B", 5);
+            WriteQueues({Queue("Q0", "Mini", "3.0", "A"), Queue("Q1")});
+            Workspace& ws = Start();
+            RecordingEditor* const editor = editor_;
+            SetCopies(9);
+            editor->modified = true;
+            // A folder in the ticket file's place: the save is refused with a message.
+            const fs::path aside = TicketFile("A").string() + ".aside";
+            if (saveFails) {
+                fs::rename(TicketFile("A"), aside);
+                fs::create_directory(TicketFile("A"));
+            }
+            for (const std::string& q : c.askedBefore)
+                prompt_.Expect(q, PromptAnswer::Yes);
+            prompt_.Expect(text::kTicketChanged,
+                           saveFails ? PromptAnswer::Yes : PromptAnswer::Cancel);
+            prompt_.told.clear();
+            c.step(ws);
+            EXPECT_TRUE(prompt_.script.empty());
+            EXPECT_EQ(prompt_.told.size(), saveFails ? 1u : 0u);
+            EXPECT_EQ(ws.Queues().size(), 2u);
+            EXPECT_EQ(ws.CurrentQueueRow(), 0);
+            EXPECT_EQ(ws.SelectedTicketRow(), 0);
+            EXPECT_EQ(ws.CurrentQueue()->ticketName, "A");
+            EXPECT_FALSE(ws.QueueListModified());
+            EXPECT_EQ(editor_, editor);
+            EXPECT_TRUE(editor->modified);
+            EXPECT_EQ(Copies(), 9);
+            if (saveFails) {
+                fs::remove(TicketFile("A"));
+                fs::rename(aside, TicketFile("A"));
+            }
+            EXPECT_NE(ReadBytes(TicketFile("A")).find("JTCopies=4"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(WorkspaceTest, AChangedTicketWithoutARowIsCommittedWithoutAQuestion) {
     WriteQueues({Queue("Q")});
     Workspace& ws = Start();
