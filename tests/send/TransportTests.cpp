@@ -275,6 +275,21 @@ TEST_F(FolderSubmission, TheShippedModelsSendOnlyTheFilesOfTheTicketsEmulation) 
     }
 }
 
+TEST_F(FolderSubmission, TheTicketKeepsDescribingTheLastFileSent) {
+    const std::string sent = Pdf("sent");
+    for (const std::vector<std::string>& order :
+         {std::vector<std::string>{"sent.pdf", "refused.txt"},
+          std::vector<std::string>{"refused.txt", "sent.pdf"}}) {
+        SCOPED_TRACE(order.front());
+        ui.files.clear();
+        for (const std::string& name : order)
+            ui.files.push_back(File(name, name == "sent.pdf" ? sent : "refused"));
+        EXPECT_EQ(SendFilesWithTicket(state, ui).refused.size(), 1u);
+        EXPECT_EQ(FieldText("JTFileName"), "sent.pdf");
+        EXPECT_EQ(FieldText("JTDataSize"), std::to_string(sent.size()));
+    }
+}
+
 TEST_F(FolderSubmission, AMissingOutputFolderIsNamedAndEndsWithoutTheRefusedList) {
     queue.queueOrFolder = dir / "missing";
     ui.files = {File("refused.txt", "x"), File("a.pdf", Pdf("a")), File("b.pdf", Pdf("b"))};
