@@ -98,6 +98,11 @@ TEST_F(AccessibleNames, FormControlsAreNamedAsAPersonReadsThem) {
     }
     // The label's access key moves the focus to its field.
     EXPECT_EQ(LabelFor(Window(0, "JobName"))->text(), "&Job name:");
+    // A bound label is read by its label, and what it shows is its description.
+    SetField("JTFileName", armat::Variant::Str(u"report.pdf"));
+    editor->RefreshFromRecord();
+    EXPECT_EQ(Window(0, "FileName")->accessibleDescription(), "report.pdf");
+    EXPECT_EQ(Window(0, "FileName")->accessibleName(), "Last file sent");
     // A list's window text is its own, not what a screen reader reads.
     EXPECT_EQ(editor->FindControl("Colour")->WindowText(), "");
 }

@@ -27,6 +27,10 @@ public:
     void Create(const pugi::xml_node& element, CUIPage& page) override;
     bool EvaluateCondition(const std::string& relation, const std::string& value) override;
     int justification = 0;  // 0 left, 1 center, 2 right
+
+protected:
+    // A bound label is read by its own label; what it shows is its description.
+    bool SetWindowText(const QString& text) override;
 };
 
 class CUIFrame : public CUIControl {
