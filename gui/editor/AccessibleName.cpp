@@ -6,10 +6,6 @@ namespace quillon::editor {
 
 namespace {
 
-bool Upper(QChar c) {
-    return c.isUpper();
-}
-
 // The words of a camel-case name: a new word at a capital after a small letter or digit, at the
 // last capital of a run followed by a small letter (IPAddress: IP, Address), between letters and
 // digits, and at any other character.
@@ -26,8 +22,9 @@ QStringList SplitWords(const QString& name) {
         if (!word.isEmpty()) {
             const QChar prev = word.back();
             const bool next = i + 1 < name.size() && name[i + 1].isLower();
-            const bool split = (Upper(c) && (prev.isLower() || prev.isDigit())) ||
-                               (Upper(c) && Upper(prev) && next) || (c.isDigit() != prev.isDigit());
+            const bool split = (c.isUpper() && (prev.isLower() || prev.isDigit())) ||
+                               (c.isUpper() && prev.isUpper() && next) ||
+                               (c.isDigit() != prev.isDigit());
             if (split) {
                 words << word;
                 word.clear();
@@ -69,7 +66,7 @@ QString TextAsName(const QString& text) {
 
 QString NameInWords(std::string_view name) {
     QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    if (text.size() > 2 && text.startsWith(QLatin1String("JT")) && Upper(text[2]))
+    if (text.size() > 2 && text.startsWith(QLatin1String("JT")) && text[2].isUpper())
         text.remove(0, 2);
     QStringList words = SplitWords(text);
     for (qsizetype i = 0; i < words.size(); ++i) {

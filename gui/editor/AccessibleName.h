@@ -17,7 +17,8 @@ struct NameSources {
 };
 
 // The label before the control, else its own caption, else its field's name in words, else its
-// own name in words; empty when there is none of them.
+// own name in words; empty when there is none of them. A control with a caption is given no
+// label before it (CUIControl::TakeLabel): a note above a check box is not its name.
 QString AccessibleNameOf(const NameSources& sources);
 
 // A shown text as a name: without the access key mark ("&&" is one "&") and a closing colon.
