@@ -78,6 +78,18 @@ bool WriteFileFields(IArmature* component, const std::string& fullPath) {
     return true;
 }
 
+SavedFileFields SaveFileFields(IArmature* component) {
+    SavedFileFields saved;
+    component->get_FieldValue(Bstr("JTFileName"), 0, &saved.name);
+    component->get_FieldValue(Bstr("JTDataSize"), 0, &saved.size);
+    return saved;
+}
+
+void RestoreFileFields(IArmature* component, const SavedFileFields& saved) {
+    if (saved.name.vt != VT_EMPTY) component->put_FieldValue(Bstr("JTFileName"), 0, saved.name);
+    if (saved.size.vt != VT_EMPTY) component->put_FieldValue(Bstr("JTDataSize"), 0, saved.size);
+}
+
 void WriteSenderAddress(IArmature* component, const std::string& address) {
     if (HasField(component, "JTIPAddress"))
         component->put_FieldValue(Bstr("JTIPAddress"), 0, Variant::Str(Utf8ToUtf16(address)));

@@ -38,6 +38,15 @@ std::string FileNameForCommands(std::string_view name);
 // written then.
 bool WriteFileFields(armat::IArmature* component, const std::string& fullPath);
 
+// The file fields as the record holds them (empty where it has none), so that a file that is not
+// sent after all can leave them describing the last file that was.
+struct SavedFileFields {
+    armat::Variant name;
+    armat::Variant size;
+};
+SavedFileFields SaveFileFields(armat::IArmature* component);
+void RestoreFileFields(armat::IArmature* component, const SavedFileFields& saved);
+
 // JTIPAddress, when the record has it, set to the sending host's address.
 void WriteSenderAddress(armat::IArmature* component, const std::string& address);
 

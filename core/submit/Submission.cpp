@@ -135,12 +135,17 @@ bool Submission::MayStartFile() {
 }
 
 Submission::FileStep Submission::BeginFile(const std::string& path, FileCommands& commands) {
+    const SavedFileFields lastSent = component_ ? SaveFileFields(component_) : SavedFileFields{};
     if (component_ && !WriteFileFields(component_, path)) {
         FileFailed(path);
         return FileStep::Stop;
     }
     ShowNextFile(path);
-    if (SnifferRefuses(path)) return FileStep::Refused;
+    if (SnifferRefuses(path)) {
+        // The ticket goes on describing the last file sent, which its form shows.
+        if (component_) RestoreFileFields(component_, lastSent);
+        return FileStep::Refused;
+    }
     if (withTicket_ && !Render(HeaderLineFeed::Always, commands)) {
         EndTransfer(SubmitOutcome::End::Failed);
         return FileStep::Stop;

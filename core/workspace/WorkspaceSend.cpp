@@ -74,6 +74,8 @@ SubmitOutcome Workspace::Send(const SendRequest& request, SendFrontEnd& frontEnd
     SubmitState state = ForSubmission(request, frontEnd.ui);
     outcome = request.withTicket ? SendFilesWithTicket(state, frontEnd.ui)
                                  : SendFilesWithoutTicket(state, frontEnd.ui);
+    // The send wrote each file's name and size into the record; the form shows the last.
+    if (editor_) editor_->RefreshFromRecord();
     if (!request.alwaysListRefused) settings_.dontShowErrors = state.dontShowErrors ? 1 : 0;
     return outcome;
 }

@@ -67,6 +67,7 @@ void CUIBuilder::AddPage(const pugi::xml_node& tab) {
     page->setVisible(index == 0);
     if (index == 0) editor_.pageList_->SelectSilently(0);
     editor_.activePage_ = index;
+    labelBefore_ = nullptr;
     FillPage(tab, nullptr);
 }
 
@@ -94,6 +95,8 @@ void CUIBuilder::FillPage(const pugi::xml_node& parent, CUIControlGroup* group) 
 
 void CUIBuilder::AddControl(const pugi::xml_node& node, CUIControlGroup* group) {
     const ControlKind* kind = FindControlKind(node.attribute("xsi:type").value());
+    QLabel* const labelBefore = labelBefore_;
+    labelBefore_ = nullptr;
     if (!kind) return;
     CUIPage* page = editor_.pages_[static_cast<std::size_t>(editor_.activePage_)];
     std::unique_ptr<CUIControl> made = kind->make();
@@ -112,6 +115,10 @@ void CUIBuilder::AddControl(const pugi::xml_node& node, CUIControlGroup* group) 
     CUIControl* control = page->Adopt(std::move(made));
     page->map.Register(control->name, control);
     control->Create(node, *page);
+    if (labelBefore) control->TakeLabel(*labelBefore);
+    // A label that shows no field names the control declared after it.
+    if (control->kind == kKindLabel && control->linkKey.empty() && !control->text.empty())
+        labelBefore_ = qobject_cast<QLabel*>(control->Window());
     if (group) group->members.push_back(control);
 }
 

@@ -2,6 +2,9 @@
 // controls.
 #pragma once
 
+#include <QLabel>
+#include <QPointer>
+
 #include <pugixml.hpp>
 
 namespace quillon::editor {
@@ -25,6 +28,8 @@ private:
     void InitialFill();
 
     CUIEditor& editor_;
+    // The label declared just before the next control on the page, if it was one.
+    QPointer<QLabel> labelBefore_;
 };
 
 }  // namespace quillon::editor

@@ -5,8 +5,9 @@ accessibility bus as a screen reader would. Run inside ../shared/desktop/session
     ../shared/desktop/session -- /usr/bin/python3 tests/e2e/main_window.py build/release/bin [SHOTS]
 
 1. A fresh user folder: add a folder queue through the queue dialog, add a ticket, change a value
-   in the editor, save, send two PDF files and one that the model's sniffer refuses; the output
-   folder's files must be exactly what `quillon-cli render` gives around each file.
+   in the editor, save, send two PDF files and one that the model's sniffer refuses; the form
+   then names the last PDF as the last file sent, and the output folder's files must be exactly
+   what `quillon-cli render` gives around each file.
 2. The LPR daemon of ../shared/peers with its queue written into Ferrule.que before the start
    (the dialog refuses loopback addresses): Cancel during the first of three files sends one job.
 3. A raw TCP printer on loopback that holds the data: the progress window stays up to be seen,
@@ -129,6 +130,10 @@ def folder_queue_case(work):
         shot("not-processed")
         a11y.press_nowait(a11y.find(refused, "push button", "OK"))
         a11y.gone(app, "dialog", "Files not processed")
+        # The refused file came last; the form names the last file that went.
+        last = a11y.find(win, "label", pred=a11y.labelled_by("Last file sent"))
+        a11y.wait_until("the last file sent in the form", lambda: last.description == "b.pdf")
+        shot("last-file-sent")
 
         written = sorted(out.iterdir(), key=lambda p: p.stat().st_mtime_ns)
         assert len(written) == 2, written

@@ -229,6 +229,67 @@ TEST_F(FolderSubmission, TheSnifferRefusingEveryFileLeavesNothingAndListsThem) {
     EXPECT_TRUE(ui.notProcessed.empty());
 }
 
+TEST_F(FolderSubmission, TheShippedModelsSendOnlyTheFilesOfTheTicketsEmulation) {
+    const std::string pdf = Pdf("a"), intel = std::string("II*\0", 4) + "b",
+                      motorola = std::string("MM\0*", 4) + "c";
+    struct Case {
+        const char* model;
+        const char* version;
+        std::int32_t emulation;  // as the form's choice leaves it
+        std::vector<std::string> sent, refused;
+    };
+    for (const Case& c : {
+             Case{"Nimbar 9", "3.0", 1, {"a.pdf"}, {"b.tif", "c.tif"}},
+             Case{"Nimbar 9", "4.0", 2, {"b.tif", "c.tif"}, {"a.pdf"}},
+             Case{"Tessel 2", "1.0", 1, {"a.pdf"}, {"b.tif", "c.tif"}},  // takes PDF only
+         }) {
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.emulation));
+        binding.DetachModel(nullptr);
+        ASSERT_TRUE(binding.AttachModel(
+            fs::path(QUILLON_BIN_DIR) / "Models" / (c.model + std::string(".xml")), c.version,
+            nullptr, {}));
+        queue.model = c.model;
+        queue.version = c.version;
+        SetEmulation(c.emulation);
+        fs::remove_all(queue.queueOrFolder);
+        fs::create_directory(queue.queueOrFolder);
+        ui.notProcessed.clear();
+        const std::vector<std::pair<std::string, std::string>> files{
+            {"a.pdf", pdf}, {"b.tif", intel}, {"c.tif", motorola}};
+        ui.files.clear();
+        for (const auto& [name, bytes] : files)
+            ui.files.push_back(File(name, bytes));
+
+        const SubmitOutcome out = SendFilesWithTicket(state, ui);
+        EXPECT_EQ(out.end, SubmitOutcome::End::Completed);
+        std::vector<std::string> refused;
+        for (const std::string& path : out.refused)
+            refused.push_back(fs::path(path).filename());
+        EXPECT_EQ(refused, c.refused);
+        std::vector<std::string> sent;
+        for (const auto& [output, written] : Output())
+            for (const auto& [name, bytes] : files)
+                if (written.find(bytes) != std::string::npos) sent.push_back(name);
+        std::sort(sent.begin(), sent.end());
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
+TEST_F(FolderSubmission, TheTicketKeepsDescribingTheLastFileSent) {
+    const std::string sent = Pdf("sent");
+    for (const std::vector<std::string>& order :
+         {std::vector<std::string>{"sent.pdf", "refused.txt"},
+          std::vector<std::string>{"refused.txt", "sent.pdf"}}) {
+        SCOPED_TRACE(order.front());
+        ui.files.clear();
+        for (const std::string& name : order)
+            ui.files.push_back(File(name, name == "sent.pdf" ? sent : "refused"));
+        EXPECT_EQ(SendFilesWithTicket(state, ui).refused.size(), 1u);
+        EXPECT_EQ(FieldText("JTFileName"), "sent.pdf");
+        EXPECT_EQ(FieldText("JTDataSize"), std::to_string(sent.size()));
+    }
+}
+
 TEST_F(FolderSubmission, AMissingOutputFolderIsNamedAndEndsWithoutTheRefusedList) {
     queue.queueOrFolder = dir / "missing";
     ui.files = {File("refused.txt", "x"), File("a.pdf", Pdf("a")), File("b.pdf", Pdf("b"))};

@@ -137,6 +137,23 @@ TEST_F(SendTest, ATicketSendNeedsASelectedTicketAndAPlainSendDoesNot) {
     EXPECT_EQ(Output(), "%PDF-1.4\n");
 }
 
+TEST_F(SendTest, TheFormIsRefreshedWithTheLastFileSent) {
+    WriteCmdTicket("T");
+    WriteQueues({FolderQueue("T")});
+    Start();
+    const fs::path second = dir_ / "b.pdf";
+    WriteBytes(second, "%PDF-1.4\n");
+    ui_.files = {file_.string(), second.string()};
+    prompt_.log.clear();
+    EXPECT_EQ(Send(true).end, SubmitOutcome::End::Completed);
+    armat::Variant name;
+    ASSERT_EQ(ws_->Model().Component()->get_FieldValue(armat::Bstr("JTFileName"), 0, &name),
+              armat::S_OK);
+    EXPECT_EQ(armat::Utf16ToUtf8(name.bstrVal), "b.pdf");
+    ASSERT_FALSE(prompt_.log.empty());
+    EXPECT_EQ(prompt_.log.back(), "refresh");
+}
+
 TEST_F(SendTest, WhileASendRunsNoOtherStartsAndClosingIsRefused) {
     WriteQueues({FolderQueue()});
     Start();

@@ -8,6 +8,7 @@ namespace quillon::editor {
 class CUICheck : public CUIControl {
 public:
     const char* ClassName() const override { return "CUICheck"; }
+    QString Caption() const override { return ToQString(text); }
     void Create(const pugi::xml_node& element, CUIPage& page) override;
     armat::Variant GetValue() override;
     void SetValue(const armat::Variant& v) override;

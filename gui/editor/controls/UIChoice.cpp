@@ -114,7 +114,7 @@ void CUIList::Create(const pugi::xml_node& element, CUIPage& page) {
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->setFocusPolicy(Qt::StrongFocus);
     list->setFrameShadow(QFrame::Sunken);
-    AdoptWindow(list, page, "accessibleName");
+    AdoptWindow(list, page, "windowTitle");  // a list box shows no text of its own
     Fill(element);
     // Program-made selections block the list's signals, so this reports the user's alone.
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { OnUserSelection(); });

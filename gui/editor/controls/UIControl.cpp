@@ -1,6 +1,7 @@
 #include "gui/editor/controls/UIControl.h"
 
 #include "armat/VariantConvert.h"
+#include "gui/editor/AccessibleName.h"
 #include "gui/editor/ControlHost.h"
 #include "gui/editor/FormDump.h"
 #include "gui/editor/UIPage.h"
@@ -21,13 +22,14 @@ QString VariantText(const armat::Variant& v) {
     return ToQString(text);
 }
 
-void NameWindow(QWidget* w, const CUIElement& control, const QString& role) {
-    QString name =
-        control.name.empty() ? QString::fromLatin1(control.ClassName()) : ToQString(control.name);
+void NameWindow(QWidget* w, const CUIControl& control, const QString& role) {
+    const QString className = QString::fromLatin1(control.ClassName());
+    QString name = control.name.empty() ? className : ToQString(control.name);
     if (!role.isEmpty()) name += QLatin1Char('.') + role;
     w->setObjectName(name);
-    const QString shown = ToQString(control.text);
-    w->setAccessibleName(shown.isEmpty() ? name : shown);
+    const QString spoken =
+        AccessibleNameOf({QString(), control.Caption(), control.linkKey, control.name});
+    w->setAccessibleName(spoken.isEmpty() ? className : spoken);
 }
 
 bool EnabledEqualsNonZero(bool enabled, const std::string& relation, const std::string& value) {
@@ -36,6 +38,21 @@ bool EnabledEqualsNonZero(bool enabled, const std::string& relation, const std::
 
 CUIControl::~CUIControl() {
     delete window_;
+}
+
+std::vector<QWidget*> CUIControl::NamedWindows() const {
+    if (!window_) return {};
+    return {window_};
+}
+
+void CUIControl::TakeLabel(QLabel& label) {
+    const std::vector<QWidget*> windows = NamedWindows();
+    if (windows.empty() || !Caption().isEmpty()) return;
+    const QString spoken = AccessibleNameOf({label.text(), {}, linkKey, name});
+    if (spoken.isEmpty()) return;
+    for (QWidget* w : windows)
+        w->setAccessibleName(spoken);
+    label.setBuddy(windows.front());
 }
 
 void CUIControl::AdoptWindow(QWidget* w, CUIPage& page, const char* textProperty) {

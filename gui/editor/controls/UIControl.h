@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include <QLabel>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QString>
@@ -50,6 +51,13 @@ public:
     // The control's lines in the form dump: one for a control with a window, none without.
     virtual std::vector<DumpLine> DumpLines();
 
+    // The text the control shows as its own name (a check box's or a button's); empty for kinds
+    // whose text is a value or that have none.
+    virtual QString Caption() const { return {}; }
+    // label was declared just before the control on its page: a control without a caption of
+    // its own is named after it, and becomes the label's buddy, so its access key reaches it.
+    void TakeLabel(QLabel& label);
+
     // The editor that holds the control; the builder sets it before Create.
     IControlHost* Host() const { return host_; }
     void SetHost(IControlHost* host) { host_ = host; }
@@ -67,6 +75,8 @@ protected:
     QString SetTextSource(const std::string& action) const;
     // The control's dump line with the given window state.
     DumpLine MakeDumpLine(bool enabled, bool visible);
+    // The windows that carry the control's accessible name, the one taking the focus first.
+    virtual std::vector<QWidget*> NamedWindows() const;
 
     QPointer<QWidget> window_;
 
@@ -78,8 +88,9 @@ private:
 // "enable", "disable", "show" and "hide" on w; non-zero when the state changed. Other texts: 0.
 int ApplyWindowAction(QWidget* w, const std::string& action);
 
-// Object and accessible names for a window of control (its name, or its class when unnamed).
-void NameWindow(QWidget* w, const CUIElement& control, const QString& role = {});
+// Names a window of control: the object name is the control's name (its class when unnamed)
+// and role; the accessible name its caption, else its field's or its name in words.
+void NameWindow(QWidget* w, const CUIControl& control, const QString& role = {});
 
 // The label/button condition: enabled, relation "==" and a non-zero integer value.
 bool EnabledEqualsNonZero(bool enabled, const std::string& relation, const std::string& value);

@@ -191,7 +191,7 @@ void CUIGridCtrl::Create(const pugi::xml_node& element, CUIPage& page) {
     table->verticalHeader()->setDefaultSectionSize(QFontMetrics(PageFont()).height() + 6);
     table->setItemDelegate(new CellDelegate(columns_, table));
     table->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    AdoptWindow(table, page, "accessibleName");
+    AdoptWindow(table, page, "windowTitle");  // a grid shows no text of its own
     QStringList titles;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         titles << ToQString(columns_[i].title);

@@ -111,6 +111,13 @@ void CUISpin::Create(const pugi::xml_node& element, CUIPage& page) {
     updown->setGeometry(rect.right - arrows, rect.top, arrows, rect.bottom - rect.top);
 }
 
+std::vector<QWidget*> CUISpin::NamedWindows() const {
+    std::vector<QWidget*> windows;
+    if (edit_) windows.push_back(edit_);
+    if (window_) windows.push_back(window_);
+    return windows;
+}
+
 armat::Variant CUISpin::GetValue() {
     if (!edit_) return {};
     return armat::Variant::Str(StripSpinSeparators(edit_->text()).toStdU16String());

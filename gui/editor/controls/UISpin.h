@@ -65,6 +65,7 @@ public:
 
 protected:
     bool SetWindowText(const QString& text) override;
+    std::vector<QWidget*> NamedWindows() const override;
 
 private:
     QPointer<CUISpinEdit> edit_;

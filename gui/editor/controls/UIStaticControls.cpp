@@ -44,6 +44,12 @@ void CUILabel::Create(const pugi::xml_node& element, CUIPage& page) {
                      [this] { UserChange(*this, WriteBackRule::Click); });
 }
 
+bool CUILabel::SetWindowText(const QString& text) {
+    if (!CUIControl::SetWindowText(text)) return false;
+    if (!linkKey.empty()) window_->setAccessibleDescription(text);
+    return true;
+}
+
 bool CUILabel::EvaluateCondition(const std::string& relation, const std::string& value) {
     return EnabledEqualsNonZero(WindowEnabled(), relation, value);
 }

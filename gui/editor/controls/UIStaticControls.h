@@ -23,14 +23,20 @@ protected:
 class CUILabel : public CUIControl {
 public:
     const char* ClassName() const override { return "CUILabel"; }
+    QString Caption() const override { return ToQString(text); }
     void Create(const pugi::xml_node& element, CUIPage& page) override;
     bool EvaluateCondition(const std::string& relation, const std::string& value) override;
     int justification = 0;  // 0 left, 1 center, 2 right
+
+protected:
+    // A bound label is read by its own label; what it shows is its description.
+    bool SetWindowText(const QString& text) override;
 };
 
 class CUIFrame : public CUIControl {
 public:
     const char* ClassName() const override { return "CUIFrame"; }
+    QString Caption() const override { return ToQString(text); }
     void Create(const pugi::xml_node& element, CUIPage& page) override;
     std::string attributes;
 };
@@ -38,6 +44,7 @@ public:
 class CUIButton : public CUIControl {
 public:
     const char* ClassName() const override { return "CUIButton"; }
+    QString Caption() const override { return ToQString(text); }
     void Create(const pugi::xml_node& element, CUIPage& page) override;
     bool EvaluateCondition(const std::string& relation, const std::string& value) override;
 };
@@ -45,6 +52,7 @@ public:
 class CUIHyperlink : public CUIControl {
 public:
     const char* ClassName() const override { return "CUIHyperlink"; }
+    QString Caption() const override { return ToQString(text); }
     void Create(const pugi::xml_node& element, CUIPage& page) override;
     // Opens the target through the editor's services when it is an http, https or mailto link.
     void Open();
