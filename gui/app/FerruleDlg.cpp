@@ -5,10 +5,12 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 #include "gui/adapters/EditorAdapter.h"
@@ -137,7 +139,21 @@ void CFerruleDlg::BuildWidgets() {
     editorArea_->setGeometry(kAreaLeft, kMargin, kAreaWidth, kAreaHeight);
     editorArea_->hide();
 
-    setFixedHeight(kClientHeight + menuBar()->sizeHint().height());
+    BuildStatusBar();
+    setFixedHeight(kClientHeight + menuBar()->sizeHint().height() +
+                   statusBar()->sizeHint().height());
+}
+
+void CFerruleDlg::BuildStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    statusBar()->setAccessibleName(QStringLiteral("Status"));
+    statusBar()->setSizeGripEnabled(false);
+    // A widget of the bar, not a message: a menu's status tips would wipe a message away.
+    sendStatus_ = new QLabel(statusBar());
+    sendStatus_->setObjectName(QStringLiteral("sendStatus"));
+    sendStatus_->setAccessibleName(QStringLiteral("Last send"));
+    sendStatus_->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(sendStatus_, 1);
 }
 
 void CFerruleDlg::Connect() {
@@ -355,8 +371,11 @@ void CFerruleDlg::SendFiles(bool withTicket) {
     SendRequest request;
     request.withTicket = withTicket;
     SetContentsEnabled(false);
-    ws_->Send(request, frontEnd);
+    const QString summary = QString::fromStdString(SendSummary(ws_->Send(request, frontEnd)));
     SetContentsEnabled(true);
+    sendStatus_->setText(summary);
+    // A named label's text is not on the accessibility bus; its description is.
+    sendStatus_->setAccessibleDescription(summary);
 }
 
 void CFerruleDlg::OpenHelp(const std::filesystem::path& file) {

@@ -15,6 +15,7 @@
 #include "gui/app/MainMenu.h"
 
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
@@ -53,6 +54,8 @@ public:
     QTreeWidget* ticketList() const { return ticketList_; }
     QPushButton* expandButton() const { return expandButton_; }
     QGroupBox* editorArea() const { return editorArea_; }
+    // What the last send did, in the status bar.
+    QLabel* sendStatus() const { return sendStatus_; }
     QWidget* editorWidget() const;
     // The actions the queue list's context menu offers: the Queues menu without Exit and its
     // separator.
@@ -70,6 +73,7 @@ protected:
 
 private:
     void BuildWidgets();
+    void BuildStatusBar();
     void Connect();
     void Sync();
     void SyncQueueRows();
@@ -90,6 +94,7 @@ private:
     QTreeWidget* ticketList_ = nullptr;
     QPushButton* expandButton_ = nullptr;
     QGroupBox* editorArea_ = nullptr;
+    QLabel* sendStatus_ = nullptr;
     QPointer<QWidget> editor_;   // the current editor's widget, owned by the workspace
     std::string modelHelpFile_;  // kept when the editor goes
     bool syncing_ = false;       // list changes made by Sync() are no selection
