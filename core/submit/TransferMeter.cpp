@@ -55,15 +55,20 @@ void TransferMeter::StartData(std::uint64_t length, std::uint64_t blockSize) {
     fileDone_ = 0;
 }
 
-bool TransferMeter::Block(Clock::time_point now) {
+void TransferMeter::Block() {
     const std::uint64_t step = std::min(blockSize_, length_ - std::min(fileDone_, length_));
     fileDone_ += step;
     totalDone_ += step;
-    return fileDone_ >= length_ || now - shown_ >= kRefresh;
+    if (step > 0 && fileDone_ == length_) wholeUnshown_ = true;
+}
+
+bool TransferMeter::Due(Clock::time_point now) const {
+    return wholeUnshown_ || now - shown_ >= kRefresh;
 }
 
 TransferTexts TransferMeter::Texts(Clock::time_point now) {
     shown_ = now;
+    wholeUnshown_ = false;
     TransferTexts t;
     if (fileIndex_ > 0)
         t.file = "file " + std::to_string(fileIndex_) + " of " + std::to_string(fileCount_);

@@ -1,6 +1,7 @@
 // What the progress window says beside its bars: the window's title, which file of how many is
 // going, how much of it has gone and how fast the submission moves. Fed once per block, it asks
-// for new texts only a few times a second, so the block loop does not format text.
+// for new texts only a few times a second, so the block loop does not format text; asked while
+// a printer holds the data, it lets the rate fall.
 #pragma once
 
 #include <chrono>
@@ -33,9 +34,11 @@ public:
     void NextFile();
     // The current file's data starts: length bytes in blocks of blockSize.
     void StartData(std::uint64_t length, std::uint64_t blockSize);
-    // One block has gone; true when the texts should be shown again: the last block of the file,
-    // or kRefresh after they were last taken.
-    bool Block(Clock::time_point now);
+    // One block has gone.
+    void Block();
+    // True when the texts should be shown again: the file's last block has gone since they were
+    // last taken, or kRefresh has passed.
+    bool Due(Clock::time_point now) const;
     // The texts as of now; takes them as shown.
     TransferTexts Texts(Clock::time_point now);
 
@@ -46,6 +49,7 @@ private:
     std::uint64_t blockSize_ = 1;
     std::uint64_t fileDone_ = 0;
     std::uint64_t totalDone_ = 0;  // every file's bytes, for the rate
+    bool wholeUnshown_ = false;    // the file's last block went after the texts were taken
     Clock::time_point started_{};
     Clock::time_point shown_{};
 };

@@ -44,11 +44,13 @@ void QtSubmitUI::SetFileRange(std::int64_t blockCount, std::uint64_t length) {
 
 void QtSubmitUI::NextBlock() {
     progress_->NextBlock();
-    if (const auto now = TransferMeter::Clock::now(); meter_.Block(now))
-        progress_->ShowTexts(meter_.Texts(now));
+    meter_.Block();
 }
 
 void QtSubmitUI::PumpMessages() {
+    // After every block and in every wait on a printer, so the rate falls while it holds.
+    if (const auto now = TransferMeter::Clock::now(); ProgressShown() && meter_.Due(now))
+        progress_->ShowTexts(meter_.Texts(now));
     if (CancelRequested() && AbortRequested()) return;
     QCoreApplication::processEvents();
 }

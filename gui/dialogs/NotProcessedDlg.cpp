@@ -38,7 +38,7 @@ NotProcessedDlg::NotProcessedDlg(const std::vector<RefusedFile>& refused, bool d
     auto* top = new QVBoxLayout(this);
     top->addWidget(text);
     top->addLayout(bottom);
-    resize(520, 300);
+    resize(680, 300);  // wide enough for a path and its reason
 }
 
 void NotProcessedDlg::accept() {

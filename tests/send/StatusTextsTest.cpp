@@ -91,20 +91,27 @@ TEST(ProgressTexts, TheMeterCountsBlocksOfEachFileAndAsksForTextsOnlyNowAndThen)
     EXPECT_EQ(t.file, "file 2 of 5");
     EXPECT_EQ(t.bytes, "0 B of 10.0 KB");
     EXPECT_EQ(t.rate, "");
-    // Blocks within the refresh time ask for nothing; the last block of the file does.
-    EXPECT_FALSE(meter.Block(t0 + 1ms));
-    EXPECT_TRUE(meter.Block(t0 + TransferMeter::kRefresh));
+    // Blocks within the refresh time ask for nothing; the last block of the file does, once.
+    meter.Block();
+    EXPECT_FALSE(meter.Due(t0 + 1ms));
+    meter.Block();
+    EXPECT_TRUE(meter.Due(t0 + TransferMeter::kRefresh));
     EXPECT_EQ(meter.Texts(t0 + TransferMeter::kRefresh).bytes, "8.2 KB of 10.0 KB");
-    EXPECT_TRUE(meter.Block(t0 + TransferMeter::kRefresh + 1ms));
+    meter.Block();
+    EXPECT_TRUE(meter.Due(t0 + TransferMeter::kRefresh + 1ms));
     t = meter.Texts(t0 + 1s);
     EXPECT_EQ(t.bytes, "10.0 KB of 10.0 KB");
     EXPECT_EQ(t.rate, "10.0 KB/s");
+    EXPECT_FALSE(meter.Due(t0 + 1s + 1ms));
+    // A printer that holds the data: no block comes, the time still asks for the falling rate.
+    EXPECT_TRUE(meter.Due(t0 + 1s + TransferMeter::kRefresh));
+    EXPECT_EQ(meter.Texts(t0 + 2s).rate, "5.0 KB/s");
 
     // The next file starts from nothing; the rate counts every file's bytes.
     meter.NextFile();
     meter.StartData(1'000'000, kTransferBlockSize);
     for (int i = 0; i < 10; ++i)
-        meter.Block(t0 + 1s);
+        meter.Block();
     t = meter.Texts(t0 + 2s);
     EXPECT_EQ(t.file, "file 3 of 5");
     EXPECT_EQ(t.bytes, "41.0 KB of 1.0 MB");
