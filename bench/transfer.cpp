@@ -52,13 +52,13 @@ public:
     }
     void Tell(const std::string&, MessageIcon, const std::string&) override {}
     void NextFile(const std::string&) override {}
-    void SetFileRange(std::int64_t) override {}
+    void SetFileRange(std::int64_t, std::uint64_t) override {}
     void NextBlock() override {}
     void PumpMessages() override {}
-    bool ShowNotProcessed(const std::vector<std::string>&, bool) override { return false; }
+    bool ShowNotProcessed(const std::vector<RefusedFile>&, bool) override { return false; }
 
 protected:
-    void OnShowProgress(int) override {}
+    void OnShowProgress(int, const std::string&) override {}
     void OnHideProgress() override {}
 };
 

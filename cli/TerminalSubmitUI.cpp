@@ -111,7 +111,7 @@ bool TerminalSubmitUI::ChooseFiles(std::vector<std::string>& paths) {
     return !paths.empty();
 }
 
-void TerminalSubmitUI::OnShowProgress(int fileCount) {
+void TerminalSubmitUI::OnShowProgress(int fileCount, const std::string&) {
     fileCount_ = fileCount;
     fileIndex_ = 0;
     ApplySignals();  // the window clears its buttons when it opens; a signal before counts
@@ -143,7 +143,7 @@ void TerminalSubmitUI::NextFile(const std::string& fileName) {
     }
 }
 
-void TerminalSubmitUI::SetFileRange(std::int64_t blockCount) {
+void TerminalSubmitUI::SetFileRange(std::int64_t blockCount, std::uint64_t) {
     range_ = blockCount;
 }
 
@@ -204,9 +204,12 @@ void TerminalSubmitUI::PumpMessages() {
     if (bar_ && ProgressShown()) Draw();
 }
 
-bool TerminalSubmitUI::ShowNotProcessed(const std::vector<std::string>& list, bool dontShowErrors) {
+bool TerminalSubmitUI::ShowNotProcessed(const std::vector<RefusedFile>& refused,
+                                        bool dontShowErrors) {
     ClearBar();
-    std::string text = NotProcessedText(list);
+    // One line per file: the path, a tab and the reason, each written as one line of a terminal.
+    std::string text = NotProcessedText(
+        MakeNotProcessedList(refused, "\t", [](const std::string& s) { return VisibleName(s); }));
     // The window's line ends, as a terminal's.
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
         text.erase(at, 1);

@@ -30,17 +30,17 @@ public:
     PromptAnswer Ask(const std::string& text, QuestionIcon icon, PromptButtons buttons) override;
     void Tell(const std::string& text, MessageIcon icon, const std::string& caption) override;
     void NextFile(const std::string& fileName) override;
-    void SetFileRange(std::int64_t blockCount) override;
+    void SetFileRange(std::int64_t blockCount, std::uint64_t length) override;
     void NextBlock() override;
     void PumpMessages() override;
-    bool ShowNotProcessed(const std::vector<std::string>& list, bool dontShowErrors) override;
+    bool ShowNotProcessed(const std::vector<RefusedFile>& refused, bool dontShowErrors) override;
     bool ChooseFiles(std::vector<std::string>& paths) override;
 
     // SIGTERM or SIGHUP when one was received, else 0.
     int StoppingSignal() const;
 
 protected:
-    void OnShowProgress(int fileCount) override;
+    void OnShowProgress(int fileCount, const std::string& queueName) override;
     void OnHideProgress() override;
 
 private:

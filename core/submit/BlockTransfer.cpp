@@ -95,7 +95,7 @@ int ReadBlock(int fd, char* buffer, std::size_t size, off_t offset) {
 template <typename MoveBlock>
 BlockResult RunBlocks(InputFile& in, ISubmitUI& ui, MoveBlock move) {
     const std::uint64_t length = in.Length();
-    ui.SetFileRange(static_cast<std::int64_t>(length / kTransferBlockSize));
+    ui.SetFileRange(static_cast<std::int64_t>(length / kTransferBlockSize), length);
     BlockResult result;
     while (result.moved < length) {
         std::size_t size = static_cast<std::size_t>(

@@ -34,6 +34,7 @@ Submission::Submission(SubmitState& state, ISubmitUI& ui, bool withTicket, bool 
 
 SubmitOutcome Submission::Run() {
     ui_.ClearRequests();
+    if (state_.currentQueue) outcome_.queueName = state_.currentQueue->name;
     if (Prepare()) {
         const CPrintQueue& queue = *state_.currentQueue;
         switch (queue.type) {
@@ -119,23 +120,29 @@ void Submission::Finish() {
     ui_.HideProgress();
     if (outcome_.end == SubmitOutcome::End::Failed && !showNotProcessed_) return;
     if (!state_.dontShowErrors && !outcome_.refused.empty())
-        state_.dontShowErrors = ui_.ShowNotProcessed(MakeNotProcessedList(outcome_.refused), false);
+        state_.dontShowErrors = ui_.ShowNotProcessed(outcome_.refused, false);
 }
 
 bool Submission::MayStartFile() {
     if (ui_.AbortRequested()) {
-        outcome_.end = SubmitOutcome::End::Aborted;
+        StoppedBy(SubmitOutcome::End::Aborted);
         return false;
     }
     if (ui_.CancelRequested()) {
-        outcome_.end = SubmitOutcome::End::Cancelled;
+        StoppedBy(SubmitOutcome::End::Cancelled);
         return false;
     }
     return true;
 }
 
+void Submission::StoppedBy(SubmitOutcome::End end) {
+    outcome_.end = end;
+    outcome_.stoppedDuring = currentFile_;
+}
+
 Submission::FileStep Submission::BeginFile(const std::string& path, FileCommands& commands) {
     const SavedFileFields lastSent = component_ ? SaveFileFields(component_) : SavedFileFields{};
+    currentFile_ = FileNameOfPath(path);  // in progress from here, though not yet shown
     if (component_ && !WriteFileFields(component_, path)) {
         FileFailed(path);
         return FileStep::Stop;
@@ -162,7 +169,7 @@ void Submission::ShowNextFile(const std::string& path) {
 bool Submission::SnifferRefuses(const std::string& path) {
     if (!withTicket_ || !sniffer_.IsLoaded()) return false;
     if (sniffer_.Sniff(path, signatures_) != 0) return false;
-    outcome_.refused.push_back(path);
+    outcome_.refused.push_back({path, RefusalReason(path, snifferEntry_->name)});
     return true;
 }
 
@@ -193,9 +200,8 @@ bool Submission::BlocksSucceeded(const BlockResult& result, const std::string& p
             return true;
         case BlockResult::Outcome::Aborted:
             if (result.error.ok) return true;  // Abort between blocks: the caller decides
-            // Abort ended a wait on a printer that stopped taking data: a failed send.
-            ui_.Tell(CommunicationText(result.error), MessageIcon::Error);
-            EndTransfer(SubmitOutcome::End::Aborted);
+            // Abort ended a wait on a printer that stopped taking data: the file is not whole.
+            CommunicationFailed(result.error);
             return false;
         case BlockResult::Outcome::ReadFailed:
             FileFailed(path, result.error.message);
@@ -219,15 +225,17 @@ std::string Submission::CommunicationText(const NetResult& result) const {
     return text;
 }
 
+// The person's own Abort is no fault of the printer: it is told as information.
 void Submission::ConnectionFailed(const NetResult& result) {
     std::string text = WithReason(text::kConnectFailed, result);
     if (const std::string sent = SentSoFar(); !sent.empty()) text += "\n" + sent;
-    ui_.Tell(text, MessageIcon::Warning);
+    ui_.Tell(text, result.aborted ? MessageIcon::Information : MessageIcon::Warning);
     EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
 }
 
 void Submission::CommunicationFailed(const NetResult& result) {
-    ui_.Tell(CommunicationText(result), MessageIcon::Error);
+    ui_.Tell(CommunicationText(result),
+             result.aborted ? MessageIcon::Information : MessageIcon::Error);
     EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
 }
 
@@ -241,6 +249,8 @@ void Submission::FileFailed(const std::string& name, const std::string& reason) 
 void Submission::EndTransfer(SubmitOutcome::End end) {
     socket_.Close();
     ui_.HideProgress();
+    if (end != SubmitOutcome::End::Completed && outcome_.stoppedDuring.empty())
+        outcome_.stoppedDuring = currentFile_;
     outcome_.end = end;
 }
 

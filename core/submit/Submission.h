@@ -41,6 +41,8 @@ private:
 
     // Before each file: false, with the outcome set, when Cancel or Abort stops the loop.
     bool MayStartFile();
+    // The outcome takes end, and the file in progress as the one it stopped during.
+    void StoppedBy(SubmitOutcome::End end);
     // File name fields, progress, sniffer and rendering of one file (LPR and raw TCP). Stop
     // comes after the message and the end of the transfer.
     FileStep BeginFile(const std::string& path, FileCommands& commands);
@@ -63,7 +65,8 @@ private:
     void FolderFailed(const std::string& name, const std::string& reason = {});
     // What had been sent when the transfer stopped during a file; empty between files.
     std::string SentSoFar() const;
-    // Closes the connection and the progress window; the outcome takes end.
+    // Closes the connection and the progress window; the outcome takes end (and, when it is
+    // not Completed, the file in progress unless one was taken already).
     void EndTransfer(SubmitOutcome::End end);
 
     SubmitState& state_;

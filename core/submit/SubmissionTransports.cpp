@@ -39,7 +39,7 @@ void WriteFileName(IArmature* component, const std::string& name) {
 }  // namespace
 
 void Submission::SendLpr(const CPrintQueue& queue) {
-    ui_.ShowProgress(static_cast<int>(files_.size()));
+    ui_.ShowProgress(static_cast<int>(files_.size()), queue.name);
     const std::string address = FormatIpAddress(queue.ipAddress);
     for (const std::string& path : files_) {
         if (!MayStartFile()) return EndTransfer(outcome_.end);
@@ -83,7 +83,7 @@ void Submission::SendRaw(const CPrintQueue& queue) {
     RawTcpConnection connection(socket_, FormatIpAddress(queue.ipAddress), queue.port, withTicket_,
                                 connectionPerFile_);
     if (NetResult r = connection.Open(); !r) return ConnectionFailed(r);
-    ui_.ShowProgress(static_cast<int>(files_.size()));
+    ui_.ShowProgress(static_cast<int>(files_.size()), queue.name);
     for (const std::string& path : files_) {
         if (!MayStartFile()) break;
         FileCommands commands;
@@ -99,7 +99,7 @@ void Submission::SendRaw(const CPrintQueue& queue) {
         in.Close();
         if (ui_.AbortRequested()) {
             connection.EndAborted(commands.trailer);
-            outcome_.end = SubmitOutcome::End::Aborted;
+            StoppedBy(SubmitOutcome::End::Aborted);
             break;
         }
         if (NetResult r = connection.EndFile(commands.trailer); !r) return CommunicationFailed(r);
@@ -115,7 +115,7 @@ void Submission::SendRaw(const CPrintQueue& queue) {
 }
 
 void Submission::SendToFolder(const CPrintQueue& queue) {
-    ui_.ShowProgress(static_cast<int>(files_.size()));
+    ui_.ShowProgress(static_cast<int>(files_.size()), queue.name);
     for (const std::string& path : files_) {
         if (!MayStartFile()) return EndTransfer(outcome_.end);
         const std::time_t when = std::time(nullptr);

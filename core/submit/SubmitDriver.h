@@ -23,8 +23,16 @@ struct SubmitOutcome {
     End end = End::NotStarted;
     int chosen = 0;                    // files chosen
     int sent = 0;                      // files sent whole
-    std::vector<std::string> refused;  // full paths the sniffer refused, in order
+    std::vector<RefusedFile> refused;  // the files the sniffer refused, in order
+    std::string queueName;             // the queue the files went to
+    // The name of the file in progress when Cancel, Abort or an error stopped the submission;
+    // empty when it stopped between files or before the first.
+    std::string stoppedDuring;
 };
+
+// What happened, for the window's status line: how many of the chosen files went to which
+// queue, and whether Cancel, Abort or an error stopped it during which file.
+std::string SendSummary(const SubmitOutcome& outcome);
 
 // "Send Files With Ticket...": one connection per file for raw TCP when the low 8 bits of
 // JTEmulation are 2.

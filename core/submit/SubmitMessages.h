@@ -18,6 +18,11 @@ inline constexpr char kUnableToOpenFile[] = "Error ! Unable to open the file : "
 inline constexpr char kProcessingFile[] = "Processing file : ";
 inline constexpr char kFilesNotProcessed[] = "Files not processed : ";
 inline constexpr char kFilesNotProcessedCaption[] = "Files not processed";
+// Why a file is in the "Files not processed" list.
+inline constexpr char kCannotBeOpened[] = "Cannot be opened: ";
+inline constexpr char kNotOfEmulation[] = "Not a file of the ticket's emulation";
+// The status line after a send that sent nothing.
+inline constexpr char kNothingSent[] = "Nothing was sent";
 // A file of 0 bytes, refused like one that cannot be opened.
 inline constexpr char kFileEmpty[] = "The file is empty: there is nothing to print.";
 // Sending with a ticket while the queue's model could not be attached.

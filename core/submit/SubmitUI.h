@@ -9,22 +9,24 @@
 #include <vector>
 
 #include "core/platform/Prompt.h"
+#include "core/submit/NotProcessed.h"
 
 namespace quillon {
 
 class ISubmitUI : public IPrompt {
 public:
-    // Opens the progress window for fileCount files and clears both flags.
-    void ShowProgress(int fileCount) {
+    // Opens the progress window for fileCount files sent to the queue queueName and clears
+    // both flags.
+    void ShowProgress(int fileCount, const std::string& queueName) {
         cancelRequested_ = false;
         abortRequested_ = false;
         progressShown_ = true;
-        OnShowProgress(fileCount);
+        OnShowProgress(fileCount, queueName);
     }
     // Advances the files bar by one and names the file: "Processing file : " + fileName.
     virtual void NextFile(const std::string& fileName) = 0;
-    // The range of the blocks bar: 0 .. blockCount.
-    virtual void SetFileRange(std::int64_t blockCount) = 0;
+    // The range of the blocks bar: 0 .. blockCount, for a file of length bytes.
+    virtual void SetFileRange(std::int64_t blockCount, std::uint64_t length) = 0;
     // Advances the blocks bar by one.
     virtual void NextBlock() = 0;
     // Serves waiting events (Cancel, Abort, repainting) and returns.
@@ -45,9 +47,10 @@ public:
     void RequestCancel() { cancelRequested_ = true; }
     void RequestAbort() { abortRequested_ = true; }
 
-    // Shows the "Files not processed" window with the list, one element per line, and the
-    // "Do not show this dialog again" box set from dontShowErrors; returns the box's state.
-    virtual bool ShowNotProcessed(const std::vector<std::string>& list, bool dontShowErrors) = 0;
+    // Shows the "Files not processed" window with the refused files and their reasons (see
+    // MakeNotProcessedList), and the "Do not show this dialog again" box set from
+    // dontShowErrors; returns the box's state.
+    virtual bool ShowNotProcessed(const std::vector<RefusedFile>& refused, bool dontShowErrors) = 0;
 
     // The file chooser: full paths in the order chosen; false when the person does not
     // confirm. Without a chooser nothing is chosen.
@@ -62,7 +65,7 @@ public:
     }
 
 protected:
-    virtual void OnShowProgress(int fileCount) = 0;
+    virtual void OnShowProgress(int fileCount, const std::string& queueName) = 0;
     virtual void OnHideProgress() = 0;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/submit/BlockTransfer.h"
 #include "gui/adapters/MessageBoxPrompt.h"
 #include "gui/dialogs/NotProcessedDlg.h"
 
@@ -31,31 +32,40 @@ void QtSubmitUI::Tell(const std::string& text, MessageIcon icon, const std::stri
 
 void QtSubmitUI::NextFile(const std::string& fileName) {
     progress_->NextFile(QString::fromStdString(fileName));
+    meter_.NextFile();
+    progress_->ShowTexts(meter_.Texts(TransferMeter::Clock::now()));
 }
 
-void QtSubmitUI::SetFileRange(std::int64_t blockCount) {
+void QtSubmitUI::SetFileRange(std::int64_t blockCount, std::uint64_t length) {
     progress_->SetFileRange(blockCount);
+    meter_.StartData(length, kTransferBlockSize);
+    progress_->ShowTexts(meter_.Texts(TransferMeter::Clock::now()));
 }
 
 void QtSubmitUI::NextBlock() {
     progress_->NextBlock();
+    meter_.Block();
 }
 
 void QtSubmitUI::PumpMessages() {
+    // After every block and in every wait on a printer, so the rate falls while it holds.
+    if (const auto now = TransferMeter::Clock::now(); ProgressShown() && meter_.Due(now))
+        progress_->ShowTexts(meter_.Texts(now));
     if (CancelRequested() && AbortRequested()) return;
     QCoreApplication::processEvents();
 }
 
-bool QtSubmitUI::ShowNotProcessed(const std::vector<std::string>& list, bool dontShowErrors) {
-    return ShowNotProcessedWindow(mainWindow_, list, dontShowErrors);
+bool QtSubmitUI::ShowNotProcessed(const std::vector<RefusedFile>& refused, bool dontShowErrors) {
+    return ShowNotProcessedWindow(mainWindow_, refused, dontShowErrors);
 }
 
 bool QtSubmitUI::ChooseFiles(std::vector<std::string>& paths) {
     return chooser_.ChooseFiles(mainWindow_, paths);
 }
 
-void QtSubmitUI::OnShowProgress(int fileCount) {
-    progress_->Open(fileCount, mainWindow_);
+void QtSubmitUI::OnShowProgress(int fileCount, const std::string& queueName) {
+    meter_.Start(fileCount, TransferMeter::Clock::now());
+    progress_->Open(fileCount, QString::fromStdString(ProgressTitle(queueName)), mainWindow_);
 }
 
 void QtSubmitUI::OnHideProgress() {

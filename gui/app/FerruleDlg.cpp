@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -174,9 +175,7 @@ void CFerruleDlg::BuildWidgets() {
     row->addWidget(expandButton_, 0, Qt::AlignVCenter);
     row->addWidget(editorArea_, kAreaWidth);
 
-    auto* status = statusBar();
-    status->setObjectName(QStringLiteral("statusBar"));
-    status->setAccessibleName(QStringLiteral("Status"));
+    BuildStatusBar();
 }
 
 QSize CFerruleDlg::DefaultSize(bool expanded) const {
@@ -185,6 +184,17 @@ QSize CFerruleDlg::DefaultSize(bool expanded) const {
     const int height = kMargin + kAreaHeight + kMargin + menuBar()->sizeHint().height() +
                        statusBar()->sizeHint().height();
     return {width, height};
+}
+
+void CFerruleDlg::BuildStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    statusBar()->setAccessibleName(QStringLiteral("Status"));
+    // A widget of the bar, not a message: a menu's status tips would wipe a message away.
+    sendStatus_ = new QLabel(statusBar());
+    sendStatus_->setObjectName(QStringLiteral("sendStatus"));
+    sendStatus_->setAccessibleName(QStringLiteral("Last send"));
+    sendStatus_->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(sendStatus_, 1);
 }
 
 void CFerruleDlg::Connect() {
@@ -463,8 +473,11 @@ void CFerruleDlg::SendFiles(bool withTicket) {
     SendRequest request;
     request.withTicket = withTicket;
     SetContentsEnabled(false);
-    ws_->Send(request, frontEnd);
+    const QString summary = QString::fromStdString(SendSummary(ws_->Send(request, frontEnd)));
     SetContentsEnabled(true);
+    sendStatus_->setText(summary);
+    // A named label's text is not on the accessibility bus; its description is.
+    sendStatus_->setAccessibleDescription(summary);
 }
 
 void CFerruleDlg::OpenHelp(const std::filesystem::path& file) {

@@ -15,6 +15,7 @@
 #include "gui/app/MainMenu.h"
 
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
@@ -53,6 +54,8 @@ public:
     QTreeWidget* ticketList() const { return ticketList_; }
     QPushButton* expandButton() const { return expandButton_; }
     QGroupBox* editorArea() const { return editorArea_; }
+    // What the last send did, in the status bar.
+    QLabel* sendStatus() const { return sendStatus_; }
     QWidget* editorWidget() const;
     // The actions the queue list's context menu offers: the Queues menu without Exit and its
     // separator.
@@ -70,6 +73,7 @@ protected:
 
 private:
     void BuildWidgets();
+    void BuildStatusBar();
     void Connect();
     void Sync();
     void SyncQueueRows();
@@ -94,10 +98,11 @@ private:
     QGroupBox* editorArea_ = nullptr;
     QWidget* formHost_ = nullptr;  // in the editor area's scroll area; holds the editor
     int widthAddedByEditor_ = 0;   // by the last Show: what Hide takes back
-    QPointer<QWidget> editor_;     // the current editor's widget, owned by the workspace
-    std::string modelHelpFile_;    // kept when the editor goes
-    bool syncing_ = false;         // list changes made by Sync() are no selection
-    bool closing_ = false;         // Exit ran the close steps already
+    QLabel* sendStatus_ = nullptr;
+    QPointer<QWidget> editor_;   // the current editor's widget, owned by the workspace
+    std::string modelHelpFile_;  // kept when the editor goes
+    bool syncing_ = false;       // list changes made by Sync() are no selection
+    bool closing_ = false;       // Exit ran the close steps already
 };
 
 }  // namespace quillon::app

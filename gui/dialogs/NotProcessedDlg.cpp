@@ -13,7 +13,7 @@
 
 namespace quillon {
 
-NotProcessedDlg::NotProcessedDlg(const std::vector<std::string>& list, bool dontShowErrors,
+NotProcessedDlg::NotProcessedDlg(const std::vector<RefusedFile>& refused, bool dontShowErrors,
                                  QWidget* parent)
     : QDialog(parent), dontShowErrors_(dontShowErrors) {
     Named(this, "notProcessedWindow", submit_text::kFilesNotProcessedCaption);
@@ -22,6 +22,7 @@ NotProcessedDlg::NotProcessedDlg(const std::vector<std::string>& list, bool dont
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The edit control takes \n as its line break.
+    const std::vector<std::string> list = MakeNotProcessedList(refused, " — ");
     text->setPlainText(QString::fromStdString(NotProcessedText(list)).replace("\r\n", "\n"));
     box_ = Named(new QCheckBox("Do not show this dialog again"), ids::kDontShowAgain,
                  "Do not show this dialog again");
@@ -37,7 +38,7 @@ NotProcessedDlg::NotProcessedDlg(const std::vector<std::string>& list, bool dont
     auto* top = new QVBoxLayout(this);
     top->addWidget(text);
     top->addLayout(bottom);
-    resize(520, 300);
+    resize(680, 300);  // wide enough for a path and its reason
 }
 
 void NotProcessedDlg::accept() {
@@ -45,9 +46,9 @@ void NotProcessedDlg::accept() {
     QDialog::accept();
 }
 
-bool ShowNotProcessedWindow(QWidget* parent, const std::vector<std::string>& list,
+bool ShowNotProcessedWindow(QWidget* parent, const std::vector<RefusedFile>& refused,
                             bool dontShowErrors) {
-    NotProcessedDlg dialog(list, dontShowErrors, parent);
+    NotProcessedDlg dialog(refused, dontShowErrors, parent);
     dialog.exec();
     return dialog.DontShowErrors();
 }

@@ -1,11 +1,13 @@
-// The "Files not processed" window: the files the sniffer refused, and the box that turns the
-// window off for later submissions.
+// The "Files not processed" window: the files the sniffer refused, each with its reason, and the
+// box that turns the window off for later submissions.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include <QDialog>
+
+#include "core/submit/NotProcessed.h"
 
 class QCheckBox;
 
@@ -14,7 +16,7 @@ namespace quillon {
 class NotProcessedDlg : public QDialog {
     Q_OBJECT
 public:
-    NotProcessedDlg(const std::vector<std::string>& list, bool dontShowErrors,
+    NotProcessedDlg(const std::vector<RefusedFile>& refused, bool dontShowErrors,
                     QWidget* parent = nullptr);
     // The box's state after OK; the state it was opened with otherwise.
     bool DontShowErrors() const { return dontShowErrors_; }
@@ -26,7 +28,7 @@ private:
     bool dontShowErrors_;
 };
 
-bool ShowNotProcessedWindow(QWidget* parent, const std::vector<std::string>& list,
+bool ShowNotProcessedWindow(QWidget* parent, const std::vector<RefusedFile>& refused,
                             bool dontShowErrors);
 
 }  // namespace quillon

@@ -41,10 +41,19 @@ QProgressBar* Bar(int id, const QString& name) {
     return bar;
 }
 
+// Two texts on one line: one at the left, one at the right.
+QHBoxLayout* Row(QLabel* left, QLabel* right) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(left);
+    row->addStretch();
+    row->addWidget(right);
+    return row;
+}
+
 }  // namespace
 
 CProgressDialog::CProgressDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+    : QDialog(parent, Qt::Dialog),
       files_(Bar(ids::kFilesBar, "Total progress")),
       blocks_(Bar(ids::kBlocksBar, "File progress")) {
     Named(this, "progressWindow", "Progress");
@@ -56,6 +65,11 @@ CProgressDialog::CProgressDialog(QWidget* parent)
     processing_ = Named(new QLabel("Processing"), ids::kProcessingLabel, "Processing");
     processing_->setTextFormat(Qt::PlainText);
     processing_->setMinimumWidth(320);
+    fileOf_ = Named(new QLabel, "fileOf", "File of files");
+    bytes_ = Named(new QLabel, "bytesSent", "Bytes sent");
+    rate_ = Named(new QLabel, "rate", "Rate");
+    fileOf_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rate_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cancel_ = Named(new QPushButton("Cancel"), ids::kCancel, "Cancel");
     auto* abort = Named(new QPushButton("&Abort"), ids::kAbort, "Abort");
     cancel_->setAutoDefault(false);
@@ -69,11 +83,12 @@ CProgressDialog::CProgressDialog(QWidget* parent)
     connect(abort, &QPushButton::clicked, this, &CProgressDialog::abortPressed);
 
     auto* bars = new QVBoxLayout(frame);
-    bars->addWidget(total);
+    bars->addLayout(Row(total, fileOf_));
     bars->addWidget(files_.Widget());
     bars->addSpacing(6);
     bars->addWidget(processing_);
     bars->addWidget(blocks_.Widget());
+    bars->addLayout(Row(bytes_, rate_));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel_);
@@ -85,10 +100,12 @@ CProgressDialog::CProgressDialog(QWidget* parent)
     top->addWidget(frame);
 }
 
-void CProgressDialog::Open(int fileCount, QWidget* over) {
+void CProgressDialog::Open(int fileCount, const QString& title, QWidget* over) {
+    setWindowTitle(title);
     files_.SetRange(fileCount);
     blocks_.SetRange(0);
     processing_->setText("Processing");
+    ShowTexts({});
     cancel_->setEnabled(true);
     closing_ = false;
     adjustSize();
@@ -113,6 +130,12 @@ void CProgressDialog::SetFileRange(std::int64_t blockCount) {
 
 void CProgressDialog::NextBlock() {
     blocks_.Step();
+}
+
+void CProgressDialog::ShowTexts(const TransferTexts& texts) {
+    fileOf_->setText(QString::fromStdString(texts.file));
+    bytes_->setText(QString::fromStdString(texts.bytes));
+    rate_->setText(QString::fromStdString(texts.rate));
 }
 
 void CProgressDialog::Close() {

@@ -1,11 +1,14 @@
-// The progress window of a submission: modeless, without caption, centred on the main window,
-// with a bar for the files and one for the blocks of the current file. Cancel stops before the
-// next file, Abort stops the current file; Escape presses Cancel and keeps the window open.
+// The progress window of a submission: modeless, centred on the main window, titled with the
+// queue, with a bar for the files and one for the blocks of the current file, which file of how
+// many, the bytes sent and the rate. Cancel stops before the next file, Abort stops the current
+// file; Escape presses Cancel and keeps the window open.
 #pragma once
 
 #include <cstdint>
 
 #include <QDialog>
+
+#include "core/submit/TransferMeter.h"
 
 class QLabel;
 class QProgressBar;
@@ -37,11 +40,13 @@ class CProgressDialog : public QDialog {
 public:
     explicit CProgressDialog(QWidget* parent = nullptr);
 
-    // Clears the bars, enables Cancel and shows the window centred on over.
-    void Open(int fileCount, QWidget* over);
+    // Clears the bars and texts, enables Cancel and shows the window with title centred on over.
+    void Open(int fileCount, const QString& title, QWidget* over);
     void NextFile(const QString& fileName);
     void SetFileRange(std::int64_t blockCount);
     void NextBlock();
+    // Which file of how many, the bytes sent and the rate.
+    void ShowTexts(const TransferTexts& texts);
     void Close();
 
     const ScaledBar& FilesBar() const { return files_; }
@@ -59,6 +64,9 @@ protected:
 
 private:
     QLabel* processing_ = nullptr;
+    QLabel* fileOf_ = nullptr;
+    QLabel* bytes_ = nullptr;
+    QLabel* rate_ = nullptr;
     QPushButton* cancel_ = nullptr;
     ScaledBar files_;
     ScaledBar blocks_;

@@ -140,7 +140,11 @@ TEST_F(CliSend, ExitStatusesAndTicketChoices) {
     ASSERT_EQ(Cli("ticket add Folder T1").status, 0);
     r = Cli("send Folder --ticket T1 '" + pdf + "' '" + text + "'");
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find(text + "\n\n\nFiles not processed :  1\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\n" + text +
+                         "\tNot a file of the ticket's emulation (PDF)\n\n\n"
+                         "Files not processed :  1\n"),
+              std::string::npos)
+        << r.err;
 
     r = Cli("send Folder --ticket Nope '" + pdf + "'");
     EXPECT_EQ(r.status, 1);
@@ -297,6 +301,18 @@ TEST_F(CliSend, ControlCharactersOfAFileNameAreShownEscaped) {
         Cli("send Folder --no-ticket \"$(printf '" + dir.Path() + "/a\\nb\\033[2J.pdf')\"");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Processing file : a\\nb\\x1B[2J.pdf (1/1)"), std::string::npos) << r.err;
+
+    // In the list of refused files the path and the reason are escaped each on its own, so the
+    // tab between them is the only real one.
+    ASSERT_EQ(Cli("ticket add Folder T1").status, 0);
+    WriteBytes(dir / "c\td.txt", "plain text");
+    const CliRun refused =
+        Cli("send Folder --ticket T1 \"$(printf '" + dir.Path() + "/c\\td.txt')\"");
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("\n" + dir.Path() +
+                               "/c\\td.txt\tNot a file of the ticket's emulation (PDF)\n"),
+              std::string::npos)
+        << refused.err;
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ protected:
     }
     CProgressDialog& progress() { return ui.Progress(); }
     QPushButton* Button(int id) { return Find<QPushButton>(&progress(), id); }
+    QString Text(const char* label) {
+        auto* l = progress().findChild<QLabel*>(QLatin1String(label));
+        return l ? l->text() : QStringLiteral("(no label %1)").arg(QLatin1String(label));
+    }
     QProgressBar* Bar(int id) { return Find<QProgressBar>(&progress(), id); }
 
     QWidget main;
@@ -40,18 +44,21 @@ protected:
 };
 
 TEST_F(ProgressTest, OpensCentredOnTheMainWindowAndNamesEachFile) {
-    ui.ShowProgress(3);
+    ui.ShowProgress(3, "Proofs");
     ASSERT_TRUE(progress().isVisible());
     EXPECT_FALSE(progress().isModal());
     const QPoint centre = main.mapToGlobal(main.rect().center());
     EXPECT_LE((progress().geometry().center() - centre).manhattanLength(), 2);
+    EXPECT_EQ(progress().windowTitle(), "Sending to Proofs");
     EXPECT_EQ(Find<QLabel>(&progress(), ids::kProcessingLabel)->text(), "Processing");
 
     ui.NextFile("a.pdf");
     EXPECT_EQ(Find<QLabel>(&progress(), ids::kProcessingLabel)->text(), "Processing file : a.pdf");
+    EXPECT_EQ(Text("fileOf"), "file 1 of 3");
     EXPECT_EQ(Bar(ids::kFilesBar)->maximum(), 3);
     EXPECT_EQ(Bar(ids::kFilesBar)->value(), 1);
-    ui.SetFileRange(2);
+    ui.SetFileRange(2, 10000);
+    EXPECT_EQ(Text("bytesSent"), "0 B of 10.0 KB");
     ui.NextBlock();
     EXPECT_EQ(Bar(ids::kBlocksBar)->value(), 1);
     Screenshot(&progress(), "progress-window");
@@ -62,7 +69,7 @@ TEST_F(ProgressTest, OpensCentredOnTheMainWindowAndNamesEachFile) {
 }
 
 TEST_F(ProgressTest, CancelGreysAtOnceAndEscapePressesItWithoutHiding) {
-    ui.ShowProgress(2);
+    ui.ShowProgress(2, "Q");
     QTest::keyClick(&progress(), Qt::Key_Escape);
     EXPECT_TRUE(ui.CancelRequested());
     EXPECT_FALSE(Button(ids::kCancel)->isEnabled());
@@ -74,7 +81,7 @@ TEST_F(ProgressTest, CancelGreysAtOnceAndEscapePressesItWithoutHiding) {
     EXPECT_TRUE(progress().isVisible());
     ui.HideProgress();
     // The next submission starts with both flags clear and Cancel usable.
-    ui.ShowProgress(1);
+    ui.ShowProgress(1, "Q");
     EXPECT_FALSE(ui.CancelRequested());
     EXPECT_FALSE(ui.AbortRequested());
     EXPECT_TRUE(Button(ids::kCancel)->isEnabled());
@@ -150,6 +157,10 @@ TEST_F(FolderSendTest, CancelDuringTheFirstOfThreeFilesLetsItFinishAndSendsNoMor
     ASSERT_EQ(Written().size(), 1u);
     EXPECT_EQ(std::filesystem::file_size(Written()[0]), 20000u);
     EXPECT_FALSE(progress().isVisible());
+    // The last block of a file shows its texts, however soon it comes.
+    EXPECT_EQ(progress().windowTitle(), "Sending to Out");
+    EXPECT_EQ(Text("fileOf"), "file 1 of 3");
+    EXPECT_EQ(Text("bytesSent"), "20.0 KB of 20.0 KB");
 }
 
 TEST_F(FolderSendTest, AbortStopsTheCurrentFileWithinABlock) {
@@ -168,7 +179,7 @@ TEST_F(FolderSendTest, AbortStopsTheCurrentFileWithinABlock) {
 
 TEST_F(ProgressTest, MessagesShowOverTheProgressWindowWhileItIsOpen) {
     QWidget* parent = nullptr;
-    ui.ShowProgress(1);
+    ui.ShowProgress(1, "Q");
     WhenModal([&](QWidget* w) {
         parent = w->parentWidget();
         EXPECT_EQ(w->windowTitle(), "Caption");

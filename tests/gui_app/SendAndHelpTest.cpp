@@ -6,8 +6,10 @@
 #include <thread>
 
 #include <QFile>
+#include <QLabel>
 #include <QLockFile>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include "WindowFixture.h"
@@ -19,7 +21,8 @@ namespace quillon::test {
 namespace {
 
 // Records what the window looked like when the chooser opened, tries to close it then, and
-// chooses nothing. Questions go to the fixture's scripted prompt.
+// chooses the files of chosen (none unless a test sets them). Questions go to the fixture's
+// scripted prompt.
 class ObservingSubmitUI : public ISubmitUI {
 public:
     explicit ObservingSubmitUI(app::CFerruleDlg* w) : window_(w) {}
@@ -36,15 +39,15 @@ public:
         menuEnabled = window_->menuBar()->isEnabled();
         busy = window_->workspace().Busy();
         closedWhileSending = window_->close();
-        paths.clear();
-        return false;
+        paths = chosen;
+        return !paths.empty();
     }
     void NextFile(const std::string&) override {}
-    void SetFileRange(std::int64_t) override {}
+    void SetFileRange(std::int64_t, std::uint64_t) override {}
     void NextBlock() override {}
     void PumpMessages() override {}
-    bool ShowNotProcessed(const std::vector<std::string>&, bool d) override { return d; }
-    void OnShowProgress(int) override {}
+    bool ShowNotProcessed(const std::vector<RefusedFile>&, bool d) override { return d; }
+    void OnShowProgress(int, const std::string&) override {}
     void OnHideProgress() override {}
 
     std::vector<std::string>& log = shared;
@@ -52,6 +55,7 @@ public:
     static inline IPrompt* prompt = nullptr;
     static inline bool windowEnabled = false, contentsEnabled = true, menuEnabled = true;
     static inline bool busy = false, closedWhileSending = true;
+    static inline std::vector<std::string> chosen;
 
 private:
     app::CFerruleDlg* window_;
@@ -62,6 +66,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ObservingSubmitUI::shared.clear();
+        ObservingSubmitUI::chosen.clear();
         ObservingSubmitUI::windowEnabled = false;
         ObservingSubmitUI::prompt = &prompt_;
         submitUI = [](QWidget* w) {
@@ -154,6 +159,35 @@ TEST_F(SendTest, AnEmptyQueueListOffersAQueueFirst) {
     w.RunCommand(Command::SendWithoutTicket);
     EXPECT_EQ(w.queueList()->topLevelItemCount(), 1);
     EXPECT_TRUE(ObservingSubmitUI::windowEnabled);
+}
+
+TEST_F(SendTest, TheStatusBarSaysWhatEverySendDid) {
+    CPrintQueue out = Queue("Out");
+    out.type = kQueueFolder;
+    out.queueOrFolder = (dir_ / "out").string();
+    fs::create_directories(out.queueOrFolder);
+    WriteQueues({out});
+    app::CFerruleDlg& w = Open();
+    w.show();
+    QStatusBar* bar = w.findChild<QStatusBar*>("statusBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->accessibleName(), "Status");
+    EXPECT_EQ(w.sendStatus()->text(), "");
+    // The status bar takes no room from the lists.
+    EXPECT_LE(w.ticketList()->geometry().bottom(), w.centralWidget()->height());
+
+    const fs::path a = dir_ / "a.bin", b = dir_ / "b.bin";
+    WriteBytes(a, "first");
+    WriteBytes(b, "second");
+    ObservingSubmitUI::chosen = {a.string(), b.string()};
+    w.RunCommand(Command::SendWithoutTicket);
+    EXPECT_EQ(w.sendStatus()->text(), "Sent 2 of 2 files to Out");
+    EXPECT_EQ(w.sendStatus()->accessibleDescription(), w.sendStatus()->text());
+
+    // A send that ends before any file says so too, instead of leaving the last one's words.
+    ObservingSubmitUI::chosen.clear();
+    w.RunCommand(Command::SendWithoutTicket);
+    EXPECT_EQ(w.sendStatus()->text(), "Nothing was sent");
 }
 
 TEST_F(WindowTest, HelpOpensTheMainHelpOrTheModelHelpByWhereTheFocusIs) {

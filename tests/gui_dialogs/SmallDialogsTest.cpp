@@ -19,15 +19,20 @@
 namespace quillon::test {
 namespace {
 
-const std::vector<std::string> kRefused = MakeNotProcessedList({"/in/a.pdf", "/in/b.tif"});
+const std::vector<RefusedFile> kRefused = {
+    {"/in/a.pdf", "Not a file of the ticket's emulation (TIFF)"},
+    {"/in/b.tif", "Cannot be opened: Permission denied"}};
 
-TEST(NotProcessed, ListsTheFilesAndEndsWithTwoEmptyLinesAndTheSummary) {
+TEST(NotProcessed, ListsTheFilesWithTheirReasonsAndEndsWithTwoEmptyLinesAndTheSummary) {
     NotProcessedDlg dialog(kRefused, false);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Files not processed");
     auto* text = Find<QPlainTextEdit>(&dialog, ids::kNotProcessedList);
     EXPECT_TRUE(text->isReadOnly());
-    EXPECT_EQ(text->toPlainText(), "/in/a.pdf\n/in/b.tif\n\n\nFiles not processed :  2\n");
+    EXPECT_EQ(text->toPlainText(),
+              QString::fromUtf8("/in/a.pdf \u2014 Not a file of the ticket's emulation (TIFF)\n"
+                                "/in/b.tif \u2014 Cannot be opened: Permission denied\n"
+                                "\n\nFiles not processed :  2\n"));
     Screenshot(&dialog, "not-processed-window");
 }
 

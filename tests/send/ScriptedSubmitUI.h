@@ -20,8 +20,9 @@ public:
     std::function<void(int)> onBlock;  // called with the count after every block
     bool notProcessedBox = false;      // the check box state the window returns
 
-    std::vector<std::string> log;  // questions, messages, files, ranges
-    std::vector<std::string> notProcessed;
+    std::vector<std::string> log;    // questions, messages, files, ranges
+    std::vector<MessageIcon> icons;  // of the messages, in order
+    std::vector<RefusedFile> notProcessed;
     int blocks = 0;
     int pumps = 0;
 
@@ -33,14 +34,15 @@ public:
         answers.pop_front();
         return a;
     }
-    void Tell(const std::string& text, MessageIcon, const std::string& caption) override {
+    void Tell(const std::string& text, MessageIcon icon, const std::string& caption) override {
         log.push_back("message: " + text + (caption.empty() ? "" : " | " + caption));
+        icons.push_back(icon);
     }
     void NextFile(const std::string& fileName) override {
         log.push_back("file: " + fileName);
         if (cancelAfterFiles > 0 && --cancelAfterFiles == 0) RequestCancel();
     }
-    void SetFileRange(std::int64_t blockCount) override {
+    void SetFileRange(std::int64_t blockCount, std::uint64_t) override {
         log.push_back("range: " + std::to_string(blockCount));
     }
     void NextBlock() override {
@@ -48,13 +50,13 @@ public:
         if (onBlock) onBlock(blocks);
     }
     void PumpMessages() override { ++pumps; }
-    bool ShowNotProcessed(const std::vector<std::string>& list, bool) override {
-        notProcessed = list;
+    bool ShowNotProcessed(const std::vector<RefusedFile>& refused, bool) override {
+        notProcessed = refused;
         return notProcessedBox;
     }
 
 protected:
-    void OnShowProgress(int fileCount) override {
+    void OnShowProgress(int fileCount, const std::string&) override {
         log.push_back("progress: " + std::to_string(fileCount));
     }
     void OnHideProgress() override { log.push_back("progress closed"); }

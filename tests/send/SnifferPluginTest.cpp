@@ -82,13 +82,46 @@ TEST(SnifferPlugin, LibraryWithoutSniffIsReportedWithItsName) {
               "SniffEntry point cannot be found in library pdf.so!");
 }
 
-TEST(NotProcessedList, PathsThenBlankElementThenSummary) {
-    const std::vector<std::string> list =
-        MakeNotProcessedList({"/a/1.pdf", "/a/2.pdf", "/a/3.pdf"});
-    EXPECT_EQ(list, (std::vector<std::string>{"/a/1.pdf", "/a/2.pdf", "/a/3.pdf", "\r\n",
-                                              "Files not processed :  3"}));
+TEST(NotProcessedList, EachFileWithItsReasonThenBlankElementThenSummary) {
+    const std::vector<RefusedFile> refused = {
+        {"/a/1.pdf", "one"}, {"/a/2.pdf", "two"}, {"/a/3\tx.pdf", "three"}};
+    const std::vector<std::string> list = MakeNotProcessedList(refused, " - ");
+    EXPECT_EQ(list,
+              (std::vector<std::string>{"/a/1.pdf - one", "/a/2.pdf - two", "/a/3\tx.pdf - three",
+                                        "\r\n", "Files not processed :  3"}));
     EXPECT_EQ(NotProcessedText(list),
-              "/a/1.pdf\r\n/a/2.pdf\r\n/a/3.pdf\r\n\r\n\r\nFiles not processed :  3\r\n");
+              "/a/1.pdf - one\r\n/a/2.pdf - two\r\n/a/3\tx.pdf - three"
+              "\r\n\r\n\r\nFiles not processed :  3\r\n");
+    // Each part goes through shown on its own; the separator and the summary do not.
+    const auto shown = MakeNotProcessedList(refused, "\t", [](const std::string& s) {
+        std::string out = s;
+        std::replace(out.begin(), out.end(), '\t', '~');
+        return "[" + out + "]";
+    });
+    EXPECT_EQ(shown[2], "[/a/3~x.pdf]\t[three]");
+    EXPECT_EQ(shown[4], "Files not processed :  3");
+}
+
+TEST(NotProcessedList, TheReasonSaysWhyTheSnifferCouldRefuseTheFile) {
+    PlainTempDir dir;
+    WriteBytes(dir / "notes.txt", "plain text");
+    WriteBytes(dir / "empty.pdf", "");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string emulation;
+        std::string reason;
+    } cases[] = {
+        {dir / "notes.txt", "PDF", "Not a file of the ticket's emulation (PDF)"},
+        {dir / "notes.txt", "", "Not a file of the ticket's emulation"},
+        {dir / "empty.pdf", "PDF", "The file is empty: there is nothing to print."},
+        {dir / "missing.pdf", "PDF", "Cannot be opened: No such file or directory"},
+        {dir / "notes.txt/x.pdf", "PDF", "Cannot be opened: Not a directory"},
+        {dir / "fifo", "PDF", "This is not a file that can be sent."},
+        {dir.Path(), "PDF", "This is not a file that can be sent."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RefusalReason(c.path, c.emulation), c.reason) << c.path;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST_F(StopTest, CancelDuringTheFirstOfThreeFilesLetsItFinishAndSendsNoMore) {
     EXPECT_TRUE(SameBytes(conns[0], first));
     EXPECT_EQ(ui.Entries("file: ").size(), 1u);
     EXPECT_TRUE(ui.Entries("message: ").empty());
+    EXPECT_EQ(SendSummary(out), "Cancelled during 1.bin: sent 1 of 3 files to Q");
 }
 
 TEST_F(StopTest, AbortOnASharedConnectionStopsTheDataAtTheNextBlockAndStillSendsTheTrailer) {
@@ -58,6 +59,7 @@ TEST_F(StopTest, AbortOnASharedConnectionStopsTheDataAtTheNextBlockAndStillSends
     EXPECT_TRUE(SameBytes(conns[0], "BEGIN big.pdf " + std::to_string(big.size()) + "\n" +
                                         big.substr(0, 3 * 4096) + "\r\nEND big.pdf"));
     EXPECT_TRUE(ui.Entries("message: ").empty());
+    EXPECT_EQ(SendSummary(out), "Aborted during big.pdf: sent 0 of 2 files to Q");
 }
 
 TEST_F(StopTest, AbortInsideAnLprJobLeavesItIncomplete) {
@@ -69,9 +71,11 @@ TEST_F(StopTest, AbortInsideAnLprJobLeavesItIncomplete) {
     EXPECT_EQ(NextJobNumber(), 1);  // the job was started
     EXPECT_TRUE(SpooledDataFiles(lpd, "lp").empty()) << lpd.Report("jobs");
     EXPECT_TRUE(ui.Entries("message: ").empty());
+    EXPECT_EQ(out.stoppedDuring, "big.pdf");
     EXPECT_FALSE(ui.ProgressShown());
 }
 
+// The person's Abort is told as information, not as the printer's failure.
 TEST_F(StopTest, AbortEndsAWaitOnAPrinterThatStoppedAnsweringWithTheCommunicationMessage) {
     // Larger than what the kernel buffers on loopback, so the sender has to wait.
     const std::string big = dir / "big.bin";
@@ -85,6 +89,7 @@ TEST_F(StopTest, AbortEndsAWaitOnAPrinterThatStoppedAnsweringWithTheCommunicatio
         queue.port = printer.Port();
         queue.queueOrFolder = "lp";
         ui.log.clear();
+        ui.icons.clear();
         ui.files = {big, big};
         ui.abortAfterIdlePumps = 10;  // half a second without progress
         const SubmitOutcome out = SendFilesWithoutTicket(state, ui);
@@ -96,6 +101,8 @@ TEST_F(StopTest, AbortEndsAWaitOnAPrinterThatStoppedAnsweringWithTheCommunicatio
                                     0),
                   0u)
             << messages[0];
+        EXPECT_EQ(ui.icons, std::vector<MessageIcon>{MessageIcon::Information});
+        EXPECT_EQ(out.stoppedDuring, "big.bin");
         EXPECT_FALSE(ui.ProgressShown());
     }
 }
@@ -115,12 +122,14 @@ TEST_F(StopTest, APrinterThatRefusesTheConnectionGetsTheConnectionMessage) {
         queue.port = FreeLoopbackPort();
         queue.queueOrFolder = "lp";
         ui.log.clear();
+        ui.icons.clear();
         ui.files = {File("a.pdf", Pdf("a"))};
         const SubmitOutcome out =
             c.withTicket ? SendFilesWithTicket(state, ui) : SendFilesWithoutTicket(state, ui);
         EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
         const auto messages = ui.Entries("message: ");
         ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(ui.icons, std::vector<MessageIcon>{MessageIcon::Warning});
         EXPECT_EQ(messages[0].rfind(std::string(submit_text::kConnectFailed) + "\n", 0), 0u)
             << messages[0];
         EXPECT_EQ(ui.Entries("progress: ").size(), c.progressOpened ? 1u : 0u);
@@ -145,6 +154,9 @@ TEST_F(StopTest, AFileThatCannotBeOpenedEndsTheSubmissionWithItsFullPath) {
             EXPECT_EQ(out.sent, 1);
             EXPECT_EQ(ui.Entries("message: "),
                       std::vector<std::string>{submit_text::kUnableToOpenFile + bad});
+            EXPECT_EQ(SendSummary(out), "Failed during " +
+                                            std::filesystem::path(bad).filename().string() +
+                                            ": sent 1 of 3 files to Q");
             EXPECT_FALSE(ui.ProgressShown());
         }
     }

@@ -160,8 +160,9 @@ TEST_F(RawSubmission, ARefusedFileIsSkippedOnTheSharedConnectionAndListedAtTheEn
     const auto conns = RawConnections(raw);
     ASSERT_EQ(conns.size(), 1u);
     EXPECT_TRUE(SameBytes(conns[0], Framed("a.pdf", a) + Framed("c.pdf", c)));
-    EXPECT_EQ(ui.notProcessed,
-              (std::vector<std::string>{ui.files[1], "\r\n", "Files not processed :  1"}));
+    EXPECT_EQ(
+        ui.notProcessed,
+        (std::vector<RefusedFile>{{ui.files[1], "Not a file of the ticket's emulation (PDF)"}}));
     EXPECT_TRUE(state.dontShowErrors);  // the window's check box
 }
 
@@ -211,14 +212,18 @@ TEST_F(FolderSubmission, WithoutTicketTheFileIsCopiedAndOnlyItsSizeIsNoted) {
     EXPECT_EQ(FieldText("JTFileName"), "");
 }
 
-TEST_F(FolderSubmission, TheSnifferRefusingEveryFileLeavesNothingAndListsThem) {
-    ui.files = {File("1.txt", "a"), File("2.txt", "b"), File("3.txt", "c")};
+TEST_F(FolderSubmission, TheSnifferRefusingEveryFileLeavesNothingAndListsThemWithTheirReasons) {
+    // An empty or missing file is refused by the sniffer and does not end the submission.
+    ui.files = {File("1.txt", "a"), File("2.pdf", ""), dir / "3.pdf"};
     const SubmitOutcome out = SendFilesWithTicket(state, ui);
     EXPECT_EQ(out.end, SubmitOutcome::End::Completed);
     EXPECT_EQ(out.sent, 0);
     EXPECT_TRUE(Output().empty());
-    EXPECT_EQ(ui.notProcessed, (std::vector<std::string>{ui.files[0], ui.files[1], ui.files[2],
-                                                         "\r\n", "Files not processed :  3"}));
+    EXPECT_TRUE(ui.Entries("message: ").empty());
+    EXPECT_EQ(ui.notProcessed, (std::vector<RefusedFile>{
+                                   {ui.files[0], "Not a file of the ticket's emulation (PDF)"},
+                                   {ui.files[1], "The file is empty: there is nothing to print."},
+                                   {ui.files[2], "Cannot be opened: No such file or directory"}}));
     EXPECT_FALSE(state.dontShowErrors);
 
     // With DontShowErrors the refused files are skipped silently.
@@ -263,8 +268,8 @@ TEST_F(FolderSubmission, TheShippedModelsSendOnlyTheFilesOfTheTicketsEmulation) 
         const SubmitOutcome out = SendFilesWithTicket(state, ui);
         EXPECT_EQ(out.end, SubmitOutcome::End::Completed);
         std::vector<std::string> refused;
-        for (const std::string& path : out.refused)
-            refused.push_back(fs::path(path).filename());
+        for (const RefusedFile& file : out.refused)
+            refused.push_back(fs::path(file.path).filename());
         EXPECT_EQ(refused, c.refused);
         std::vector<std::string> sent;
         for (const auto& [output, written] : Output())
