@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,7 +72,12 @@ int RunSend(const CliContext& ctx, const SendOptions& o) {
     request.connectTimeout = Milliseconds(o.connectTimeout);
     request.idleTimeout = Milliseconds(o.idleTimeout);
     request.alwaysListRefused = true;
-    TerminalSubmitUI ui(std::cerr, ::isatty(STDERR_FILENO) == 1, o.files);
+    for (const std::string& f : o.files) {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(f, ec);
+        request.files.push_back(ec ? f : full.lexically_normal().string());
+    }
+    TerminalSubmitUI ui(std::cerr, ::isatty(STDERR_FILENO) == 1);
     SendFrontEnd frontEnd{ui, {}, {}};
     const SubmitOutcome outcome = ws->Send(request, frontEnd);
     return ExitStatus(outcome, ui.StoppingSignal());

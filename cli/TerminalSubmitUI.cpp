@@ -65,8 +65,7 @@ std::string VisibleName(const std::string& name, bool keepLineBreaks) {
     return shown;
 }
 
-TerminalSubmitUI::TerminalSubmitUI(std::ostream& out, bool bar, std::vector<std::string> files)
-    : out_(out), bar_(bar), files_(std::move(files)) {
+TerminalSubmitUI::TerminalSubmitUI(std::ostream& out, bool bar) : out_(out), bar_(bar) {
     gInterrupts = 0;
     gStopSignal = 0;
     struct sigaction on {};
@@ -99,16 +98,6 @@ void TerminalSubmitUI::Tell(const std::string& text, MessageIcon, const std::str
     // Line breaks are the message's own; any other control character came with a name.
     if (!caption.empty()) out_ << VisibleName(caption, true) << "\n";
     out_ << VisibleName(text, true) << std::endl;
-}
-
-bool TerminalSubmitUI::ChooseFiles(std::vector<std::string>& paths) {
-    paths.clear();
-    for (const std::string& f : files_) {
-        std::error_code ec;
-        std::filesystem::path full = std::filesystem::absolute(f, ec);
-        paths.push_back(ec ? f : full.lexically_normal().string());
-    }
-    return !paths.empty();
 }
 
 void TerminalSubmitUI::OnShowProgress(int fileCount, const std::string&) {

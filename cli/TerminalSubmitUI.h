@@ -21,7 +21,7 @@ std::string VisibleName(const std::string& name, bool keepLineBreaks = false);
 class TerminalSubmitUI : public ISubmitUI {
 public:
     // out is where everything is written; bar: a redrawn bar (a terminal) or plain lines.
-    TerminalSubmitUI(std::ostream& out, bool bar, std::vector<std::string> files);
+    TerminalSubmitUI(std::ostream& out, bool bar);
     ~TerminalSubmitUI() override;
     TerminalSubmitUI(const TerminalSubmitUI&) = delete;
     TerminalSubmitUI& operator=(const TerminalSubmitUI&) = delete;
@@ -34,7 +34,6 @@ public:
     void NextBlock() override;
     void PumpMessages() override;
     bool ShowNotProcessed(const std::vector<RefusedFile>& refused, bool dontShowErrors) override;
-    bool ChooseFiles(std::vector<std::string>& paths) override;
 
     // SIGTERM or SIGHUP when one was received, else 0.
     int StoppingSignal() const;
@@ -51,7 +50,6 @@ private:
 
     std::ostream& out_;
     const bool bar_;
-    std::vector<std::string> files_;
     int fileCount_ = 0;
     int fileIndex_ = 0;
     std::string fileName_;

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/platform/TransferTimeouts.h"
 
@@ -22,6 +24,9 @@ struct SubmitState {
     std::function<int()> takeLprJobNumber;
     bool dontShowErrors = false;  // the "Files not processed" window is not shown
     TransferTimeouts timeouts;    // how long a transfer waits on a printer
+    // Files chosen before the send (the command line's, or dropped on the window), in order;
+    // none: the person chooses them when the send starts.
+    std::vector<std::string> files;
 };
 
 }  // namespace quillon

@@ -81,6 +81,8 @@ struct SendRequest {
     // Refused files are listed whatever DontShowErrors says, and the setting is left alone (the
     // command line, whose list is no window to switch off).
     bool alwaysListRefused = false;
+    // Files chosen already (the command line's, or dropped on the window): no file chooser.
+    std::vector<std::string> files;
 };
 
 enum class CloseResult {

@@ -63,6 +63,7 @@ SubmitState Workspace::ForSubmission(const SendRequest& request, IPrompt& prompt
     s.timeouts = TransferTimeouts::FromSeconds(settings_.connectTimeout, settings_.idleTimeout);
     if (request.connectTimeout) s.timeouts.connect = *request.connectTimeout;
     if (request.idleTimeout) s.timeouts.idle = *request.idleTimeout;
+    s.files = request.files;
     return s;
 }
 

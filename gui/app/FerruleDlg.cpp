@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -118,6 +121,7 @@ void CFerruleDlg::BuildWidgets() {
     setWindowTitle(QStringLiteral("Quillon"));
     setAccessibleName(QStringLiteral("Quillon"));
     setWindowIcon(QIcon(QStringLiteral(":/quillon/app/quillon.svg")));
+    setAcceptDrops(true);
     menu_ = BuildMainMenu(menuBar());
 
     auto* client = new QWidget(this);
@@ -466,18 +470,49 @@ void CFerruleDlg::RunCommand(Command c) {
     Sync();
 }
 
-void CFerruleDlg::SendFiles(bool withTicket) {
+void CFerruleDlg::SendFiles(bool withTicket, std::vector<std::string> files) {
     if (!seams_.submitUI) return;
     const std::unique_ptr<ISubmitUI> ui = seams_.submitUI(this);
     SendFrontEnd frontEnd{*ui, seams_.queueDialog, seams_.ticketDialog};
     SendRequest request;
     request.withTicket = withTicket;
+    request.files = std::move(files);
     SetContentsEnabled(false);
     const QString summary = QString::fromStdString(SendSummary(ws_->Send(request, frontEnd)));
     SetContentsEnabled(true);
     sendStatus_->setText(summary);
     // A named label's text is not on the accessibility bus; its description is.
     sendStatus_->setAccessibleDescription(summary);
+}
+
+namespace {
+
+// The local files of a drag, in order; none when anything else comes with them.
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return {};
+        files.push_back(url.toLocalFile().toStdString());
+    }
+    return files;
+}
+
+}  // namespace
+
+void CFerruleDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (ws_->Commands().Enabled(Command::SendWithTicket) &&
+        !DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+// Files dropped on the window are sent as Send Files With Ticket sends chosen ones.
+void CFerruleDlg::dropEvent(QDropEvent* event) {
+    std::vector<std::string> files = DroppedFiles(event->mimeData());
+    if (files.empty() || !ws_->Commands().Enabled(Command::SendWithTicket)) return;
+    event->acceptProposedAction();
+    SendFiles(true, std::move(files));
+    Sync();
 }
 
 void CFerruleDlg::OpenHelp(const std::filesystem::path& file) {

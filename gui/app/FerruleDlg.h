@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -70,6 +71,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The Delete key in each list.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Files dragged onto the window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildWidgets();
@@ -85,7 +89,8 @@ private:
     void SetContentsEnabled(bool enabled);
     void ShowContextMenu(QTreeWidget* list, const QPoint& pos);
 
-    void SendFiles(bool withTicket);
+    // files: chosen already (dropped on the window); none: the file chooser asks.
+    void SendFiles(bool withTicket, std::vector<std::string> files = {});
     void OpenHelp(const std::filesystem::path& file);
     void Finish(CloseResult result);
 

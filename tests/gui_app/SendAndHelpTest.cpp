@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
 
@@ -188,6 +189,50 @@ TEST_F(SendTest, TheStatusBarSaysWhatEverySendDid) {
     ObservingSubmitUI::chosen.clear();
     w.RunCommand(Command::SendWithoutTicket);
     EXPECT_EQ(w.sendStatus()->text(), "Nothing was sent");
+}
+
+// Drops a drag carrying urls on the window; true when the window took the drag.
+bool Drop(QWidget& window, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = window.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(SendTest, FilesDroppedOnTheWindowAreSentWithTheTicket) {
+    WriteTicket("A", 4);
+    CPrintQueue out = Queue("Out", "Mini", "3.0", "A");
+    out.type = kQueueFolder;
+    out.queueOrFolder = (dir_ / "out").string();
+    fs::create_directories(out.queueOrFolder);
+    WriteQueues({out});
+    app::CFerruleDlg& w = Open();
+    w.show();
+    const fs::path a = dir_ / "a.bin", b = dir_ / "b.bin";
+    WriteBytes(a, "first");
+    WriteBytes(b, "second");
+
+    // Only local files are taken: a drag that also carries a web address is refused whole.
+    EXPECT_FALSE(Drop(w, {QUrl::fromLocalFile(QString::fromStdString(a.string())),
+                          QUrl(QStringLiteral("https://example.com/c.pdf"))}));
+    EXPECT_FALSE(Drop(w, {}));
+    EXPECT_TRUE(fs::is_empty(out.queueOrFolder));
+
+    ObservingSubmitUI::busy = false;
+    EXPECT_TRUE(Drop(w, {QUrl::fromLocalFile(QString::fromStdString(a.string())),
+                         QUrl::fromLocalFile(QString::fromStdString(b.string()))}));
+    EXPECT_FALSE(ObservingSubmitUI::busy);  // no file chooser was opened
+    EXPECT_EQ(w.sendStatus()->text(), "Sent 2 of 2 files to Out");
+    std::string written;
+    for (const auto& entry : fs::directory_iterator(out.queueOrFolder))
+        written += ReadBytes(entry.path());
+    EXPECT_NE(written.find("first"), std::string::npos);
+    EXPECT_NE(written.find("second"), std::string::npos);
 }
 
 TEST_F(WindowTest, HelpOpensTheMainHelpOrTheModelHelpByWhereTheFocusIs) {
