@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "core/platform/WindowPlacement.h"
@@ -218,6 +219,7 @@ void CFerruleDlg::Connect() {
     });
     connect(queueList_, &QTreeWidget::itemDoubleClicked, this,
             [this] { RunCommand(Command::QueuesEdit); });
+    queueList_->viewport()->installEventFilter(this);
     for (QTreeWidget* list : {queueList_, ticketList_}) {
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint& pos) { ShowContextMenu(list, pos); });
@@ -235,6 +237,22 @@ void CFerruleDlg::Connect() {
 }
 
 bool CFerruleDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A queue row's tooltip holds what a narrow column cuts and where the queue sends; made when
+    // asked for, so that filling a long list costs nothing more.
+    if (event->type() == QEvent::ToolTip && watched == queueList_->viewport()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QTreeWidgetItem* item = queueList_->itemAt(help->pos());
+        const int row = item ? queueList_->indexOfTopLevelItem(item) : -1;
+        if (row < 0 || row >= static_cast<int>(ws_->Queues().size())) {
+            QToolTip::hideText();
+            return true;
+        }
+        const QString tip =
+            QString::fromStdString(DescribeQueue(ws_->Queues()[static_cast<std::size_t>(row)]));
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip), queueList_,
+                           queueList_->visualItemRect(item));
+        return true;
+    }
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
         (watched == queueList_ || watched == ticketList_)) {
@@ -299,19 +317,9 @@ void CFerruleDlg::Sync() {
 }
 
 void CFerruleDlg::SyncQueueRows() {
-    const std::vector<CPrintQueue>& queues = ws_->Queues();
     FillRows(
-        queueList_, queues, [](const CPrintQueue& q) { return q.name; },
+        queueList_, ws_->Queues(), [](const CPrintQueue& q) { return q.name; },
         [](const CPrintQueue& q) { return q.description; }, ws_->CurrentQueueRow());
-    // Names and descriptions are cut short in narrow columns; where a queue sends is not shown.
-    for (int i = 0; i < queueList_->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = queueList_->topLevelItem(i);
-        const QString tip = Qt::convertFromPlainText(
-            QString::fromStdString(DescribeQueue(queues[static_cast<std::size_t>(i)])));
-        if (item->toolTip(0) == tip) continue;
-        item->setToolTip(0, tip);
-        item->setToolTip(1, tip);
-    }
 }
 
 void CFerruleDlg::SyncTicketRows() {

@@ -1,43 +1,25 @@
 #include "gui/editor/AccessibleName.h"
 
-#include <QStringList>
-
 namespace quillon::editor {
 
 namespace {
 
-// The words of a camel-case name: a new word at a capital after a small letter or digit, at the
-// last capital of a run followed by a small letter (IPAddress: IP, Address), between letters and
-// digits, and at any other character.
-QStringList SplitWords(const QString& name) {
-    QStringList words;
-    QString word;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name[i];
-        if (!c.isLetterOrNumber()) {
-            if (!word.isEmpty()) words << word;
-            word.clear();
-            continue;
-        }
-        if (!word.isEmpty()) {
-            const QChar prev = word.back();
-            const bool next = i + 1 < name.size() && name[i + 1].isLower();
-            const bool split = (c.isUpper() && (prev.isLower() || prev.isDigit())) ||
-                               (c.isUpper() && prev.isUpper() && next) ||
-                               (c.isDigit() != prev.isDigit());
-            if (split) {
-                words << word;
-                word.clear();
-            }
-        }
-        word += c;
-    }
-    if (!word.isEmpty()) words << word;
-    return words;
+// Where a new word starts inside a run of letters and digits: at a capital after a small letter
+// or digit, at the last capital of a run followed by a small letter (IPAddress: IP, Address), and
+// between letters and digits.
+bool StartsWord(QChar prev, QChar c, QChar next) {
+    return (c.isUpper() && (prev.isLower() || prev.isDigit())) ||
+           (c.isUpper() && prev.isUpper() && next.isLower()) || (c.isDigit() != prev.isDigit());
 }
 
-bool IsAcronym(const QString& word) {
-    return word.size() > 1 && word == word.toUpper() && word != word.toLower();
+// An acronym keeps its capitals: two or more characters, a capital and no small letter.
+bool IsAcronym(QStringView word) {
+    bool upper = false;
+    for (const QChar c : word) {
+        if (c.isLower()) return false;
+        upper = upper || c.isUpper();
+    }
+    return word.size() > 1 && upper;
 }
 
 }  // namespace
@@ -64,18 +46,39 @@ QString TextAsName(const QString& text) {
     return out.trimmed();
 }
 
+// Runs once per control of every form built: one pass, no list of words.
 QString NameInWords(std::string_view name) {
-    QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    if (text.size() > 2 && text.startsWith(QLatin1String("JT")) && text[2].isUpper())
-        text.remove(0, 2);
-    QStringList words = SplitWords(text);
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        QString& w = words[i];
-        if (IsAcronym(w)) continue;
-        w = w.toLower();
-        if (i == 0) w[0] = w[0].toUpper();
+    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const qsizetype from =
+        text.size() > 2 && text.startsWith(QLatin1String("JT")) && text[2].isUpper() ? 2 : 0;
+    QString out;
+    out.reserve(text.size() + 4);
+    qsizetype start = -1;  // of the word being read
+    const auto flush = [&](qsizetype end) {
+        if (start < 0) return;
+        const QStringView word = QStringView(text).mid(start, end - start);
+        const bool firstWord = out.isEmpty();
+        if (!firstWord) out += QLatin1Char(' ');
+        if (IsAcronym(word)) {
+            out += word;
+        } else {
+            for (qsizetype i = 0; i < word.size(); ++i)
+                out += firstWord && i == 0 ? word[i].toUpper() : word[i].toLower();
+        }
+        start = -1;
+    };
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isLetterOrNumber()) {
+            flush(i);
+            continue;
+        }
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (start >= 0 && StartsWord(text[i - 1], c, next)) flush(i);
+        if (start < 0) start = i;
     }
-    return words.join(QLatin1Char(' '));
+    flush(text.size());
+    return out;
 }
 
 }  // namespace quillon::editor

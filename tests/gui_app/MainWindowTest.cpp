@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include "WindowFixture.h"
 #include "core/submit/SubmitMessages.h"
@@ -66,6 +67,14 @@ TEST_F(WindowTest, AnEmptyListEnablesOnlyAddExitAndTheOtherMenus) {
         EXPECT_EQ(Action(c)->isEnabled(), on) << static_cast<int>(c);
     }
     EXPECT_EQ(window_->ticketList()->topLevelItemCount(), 0);
+}
+
+// The tooltip that hovering row of list shows.
+QString ToolTipOf(QTreeWidget* list, int row) {
+    const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+    QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    return QToolTip::text();
 }
 
 // The test screen is smaller than the window's default size: the window is fitted to it.
@@ -297,17 +306,16 @@ TEST_F(WindowTest, AddAndEditQueueThroughTheDialogShowTheRow) {
     EXPECT_TRUE(Action(Command::QueuesEdit)->isEnabled());
     EXPECT_TRUE(Action(Command::QueuesSave)->isEnabled());
     // The row's tooltip holds what a narrow column cuts: as plain text, not markup.
-    EXPECT_EQ(w.queueList()->topLevelItem(0)->toolTip(0),
+    w.show();
+    EXPECT_EQ(ToolTipOf(w.queueList(), 0),
               Qt::convertFromPlainText(QStringLiteral("Folder queue\nto disk\nFILE /tmp")));
     // A double-click on the row edits it.
     fillQueue = [](QueueDialogModel& m) { m.values.description = "<b>renamed</b>"; };
-    w.show();
     const QRect row = w.queueList()->visualItemRect(w.queueList()->topLevelItem(0));
     QTest::mouseClick(w.queueList()->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(w.queueList()->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(w.queueList()->topLevelItem(0)->text(1), QStringLiteral("<b>renamed</b>"));
-    EXPECT_TRUE(w.queueList()->topLevelItem(0)->toolTip(1).contains(
-        QStringLiteral("&lt;b&gt;renamed&lt;/b&gt;")));
+    EXPECT_TRUE(ToolTipOf(w.queueList(), 0).contains(QStringLiteral("&lt;b&gt;renamed&lt;/b&gt;")));
     w.RunCommand(Command::QueuesSave);
     EXPECT_FALSE(Action(Command::QueuesSave)->isEnabled());
     EXPECT_EQ(LoadQueueList(folders_.QueueListFile(), {}).queues.size(), 1u);
