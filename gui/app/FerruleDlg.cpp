@@ -165,7 +165,7 @@ void CFerruleDlg::BuildWidgets() {
     scroll->setWidgetResizable(true);
     formHost_ = new QWidget;
     formHost_->setObjectName(QStringLiteral("editorHost"));
-    formHost_->setAccessibleName(QStringLiteral("Job ticket form"));
+    formHost_->setAccessibleName(QStringLiteral("Form contents"));
     auto* hostLayout = new QVBoxLayout(formHost_);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(formHost_);
