@@ -60,6 +60,16 @@ def kill(proc):
         proc.wait()
 
 
+def status_text(win):
+    """The status bar's report of the last send (the label's description carries its text)."""
+    bar = a11y.find(win, "status bar", "Status")
+    return a11y.find(bar, "label", "Last send").description
+
+
+def wait_status(win, text, timeout=30):
+    a11y.wait_until(f"status {text!r}", lambda: status_text(win) == text, timeout=timeout)
+
+
 def menu_item(win, menu, item):
     return a11y.find(a11y.find(win, "popup menu", menu), "menu item", item)
 
@@ -279,13 +289,15 @@ def abort_case(work):
         a11y.wait_until("the first file in progress", lambda: printer.received > 0)
         shot("progress")
         a11y.press_nowait(a11y.find(progress, "push button", "Abort"))
-        # The printer took only part of the file, so the abort is reported as a failed send.
+        # The printer took only part of the file: the operator's abort is told, as information.
         alert = a11y.wait_until("the abort message", lambda: next(
             (w for w in a11y.windows(app) if w.getRoleName() == "alert"), None), timeout=30)
         assert "The transfer was aborted." in alert.name, alert.name
         shot("abort-message")
         a11y.press_nowait(a11y.find(alert, "push button", "OK"))
         a11y.gone(app, "dialog", "Progress", timeout=30)
+        wait_status(win, "Aborted during large0.pdf: sent 0 of 2 files to Slow press")
+        shot("status-bar-aborted")
         printer.release()
         assert printer.connections == 1, printer.connections
         assert printer.received < files[0].stat().st_size, printer.received

@@ -7,9 +7,8 @@
 1. A folder queue and its ticket made with quillon-cli: a PDF and a text file sent with the
    ticket; the text file is listed with its reason, and the status bar says one of two files went.
    A second send where nothing is chosen says "Nothing was sent".
-2. A raw TCP printer on loopback that holds the data: the progress window (title, file of files,
-   bytes, rate) is screenshot, Abort is told as information, and the status bar names the file
-   it stopped during.
+(Abort told as information, with the file it stopped during in the status bar, is part of
+main_window.py's printer that holds the data.)
 Screenshots go to SHOTS (default: build/e2e-shots).
 """
 import pathlib
@@ -17,24 +16,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from main_window import (MODEL, VERSION, HoldingPrinter, a11y, choose_without_ticket, cli,  # noqa: E402
-                         exit_program, kill, large_files, menu_item, queue_record, shot, start,
-                         write_queue_list)
-
-
-def status_text(win):
-    """The status bar's report of the last send (the label's description carries its text)."""
-    bar = a11y.find(win, "status bar", "Status")
-    return a11y.find(bar, "label", "Last send").description
-
-
-def wait_status(win, text, timeout=30):
-    a11y.wait_until(f"status {text!r}", lambda: status_text(win) == text, timeout=timeout)
-
-
-def message_box(app):
-    return a11y.wait_until("a message box", lambda: next(
-        (w for w in a11y.windows(app) if w.getRoleName() == "alert"), None), timeout=30)
+from main_window import (MODEL, a11y, cli, exit_program, kill, menu_item, shot, start,  # noqa: E402
+                         status_text, wait_status)
 
 
 def folder_case(work):
@@ -74,39 +57,9 @@ def folder_case(work):
     print("folder queue: the status bar says one of two files went, and then that none did")
 
 
-def abort_case(work):
-    home = work / "data"
-    printer = HoldingPrinter()
-    proc = None
-    try:
-        write_queue_list(home, queue_record(
-            "Slow press", 1, printer.port, "", 0x7F000001, MODEL, VERSION, "holds the data", ""))
-        files = large_files(work, "large", 2, 32)
-        proc, app, win = start(home)
-        chooser = choose_without_ticket(app, win, files)
-        a11y.press_nowait(a11y.find(chooser, "push button", "Print"))
-        progress = a11y.window(app, "dialog", "Progress", timeout=30)
-        a11y.wait_until("the first file in progress", lambda: printer.received > 0)
-        shot("status-progress-window")
-        a11y.press_nowait(a11y.find(progress, "push button", "Abort"))
-        alert = message_box(app)
-        assert "The transfer was aborted." in alert.name, alert.name
-        shot("status-abort-message")
-        a11y.press_nowait(a11y.find(alert, "push button", "OK"))
-        a11y.gone(app, "dialog", "Progress", timeout=30)
-        wait_status(win, "Aborted during large0.pdf: sent 0 of 2 files to Slow press")
-        shot("status-bar-aborted")
-        printer.release()
-        assert exit_program(win, proc) == 0
-    finally:
-        kill(proc)
-        printer.close()
-    print("raw: after Abort the status bar names the file it stopped during")
-
-
 def main():
     with tempfile.TemporaryDirectory(prefix="quillon-e2e-status-") as tmp:
-        for case in (folder_case, abort_case):
+        for case in (folder_case,):
             work = pathlib.Path(tmp) / case.__name__
             work.mkdir()
             case(work)

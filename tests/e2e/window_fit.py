@@ -20,8 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from main_window import MODEL, a11y, cli, exit_program, kill, shot  # noqa: E402
-from send_status import wait_status  # noqa: E402
+from main_window import MODEL, a11y, cli, exit_program, kill, shot, wait_status  # noqa: E402
 
 DRAG_SOURCE = pathlib.Path(sys.argv[3]) if len(sys.argv) > 3 else None
 BIN = pathlib.Path(sys.argv[1]).resolve()

@@ -74,6 +74,15 @@ protected:
             return std::make_unique<ObservingSubmitUI>(static_cast<app::CFerruleDlg*>(w));
         };
     }
+
+    // A queue of the Mini model that writes to the folder "out", which it makes.
+    CPrintQueue FolderQueue(const std::string& name, const std::string& ticket = "") {
+        CPrintQueue q = Queue(name, "Mini", "3.0", ticket);
+        q.type = kQueueFolder;
+        q.queueOrFolder = (dir_ / "out").string();
+        fs::create_directories(q.queueOrFolder);
+        return q;
+    }
 };
 
 TEST_F(SendTest, WhileSendingTheContentsAreDisabledAndTheWindowRefusesToClose) {
@@ -163,11 +172,7 @@ TEST_F(SendTest, AnEmptyQueueListOffersAQueueFirst) {
 }
 
 TEST_F(SendTest, TheStatusBarSaysWhatEverySendDid) {
-    CPrintQueue out = Queue("Out");
-    out.type = kQueueFolder;
-    out.queueOrFolder = (dir_ / "out").string();
-    fs::create_directories(out.queueOrFolder);
-    WriteQueues({out});
+    WriteQueues({FolderQueue("Out")});
     app::CFerruleDlg& w = Open();
     w.show();
     QStatusBar* bar = w.findChild<QStatusBar*>("statusBar");
@@ -206,10 +211,7 @@ bool Drop(QWidget& window, const QList<QUrl>& urls) {
 
 TEST_F(SendTest, FilesDroppedOnTheWindowAreSentWithTheTicket) {
     WriteTicket("A", 4);
-    CPrintQueue out = Queue("Out", "Mini", "3.0", "A");
-    out.type = kQueueFolder;
-    out.queueOrFolder = (dir_ / "out").string();
-    fs::create_directories(out.queueOrFolder);
+    const CPrintQueue out = FolderQueue("Out", "A");
     WriteQueues({out});
     app::CFerruleDlg& w = Open();
     w.show();
