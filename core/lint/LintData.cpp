@@ -1,4 +1,5 @@
 // The ticket record's layout: field kinds, sizes, names and defaults.
+#include <cctype>
 #include <cstring>
 #include <limits>
 
@@ -160,13 +161,22 @@ std::optional<std::int64_t> WholeInteger(std::string_view text) {
     return text[0] == '-' ? -v : v;
 }
 
+namespace {
+bool IsBooleanWord(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "true" || lower == "false";
+}
+}  // namespace
+
 bool CanHold(const FieldInfo& field, std::string_view text) {
     switch (field.kind) {
         case FieldKind::Text:
         case FieldKind::ReadOnlyText:
             return static_cast<std::int64_t>(text.size()) <= field.length;
         case FieldKind::Boolean:
-            if (text == "True" || text == "False" || text == "true" || text == "false") return true;
+            if (IsBooleanWord(text)) return true;
             [[fallthrough]];
         case FieldKind::Integer: {
             if (text.empty()) return true;  // reads as 0

@@ -8,14 +8,14 @@ const char* SeverityName(LintSeverity severity) {
     return severity == LintSeverity::Error ? "error" : "warning";
 }
 
-LintLog::LintLog(std::string file, std::string_view text) : file_(std::move(file)) {
-    lineStarts_.push_back(0);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') lineStarts_.push_back(i + 1);
-}
-
 int LintLog::LineOf(std::ptrdiff_t offset) const {
     if (offset < 0) return 1;
+    if (lineStarts_.empty()) {
+        lineStarts_.push_back(0);
+        for (std::size_t i = text_.find('\n'); i != std::string_view::npos;
+             i = text_.find('\n', i + 1))
+            lineStarts_.push_back(i + 1);
+    }
     const auto it =
         std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<std::size_t>(offset));
     return static_cast<int>(it - lineStarts_.begin());

@@ -26,8 +26,9 @@ const char* SeverityName(LintSeverity severity);
 
 class LintLog {
 public:
-    // text is the file's bytes as parsed: node offsets are counted in it.
-    LintLog(std::string file, std::string_view text);
+    // text is the file's bytes as parsed: node offsets are counted in it. It must outlive the
+    // log.
+    LintLog(std::string file, std::string_view text) : file_(std::move(file)), text_(text) {}
 
     void Error(pugi::xml_node at, std::string rule, std::string text);
     void Warning(pugi::xml_node at, std::string rule, std::string text);
@@ -41,7 +42,9 @@ private:
     void Add(pugi::xml_node at, LintSeverity severity, std::string rule, std::string text);
 
     std::string file_;
-    std::vector<std::size_t> lineStarts_;
+    std::string_view text_;
+    // Filled at the first finding: a clean file needs no line numbers.
+    mutable std::vector<std::size_t> lineStarts_;
     std::vector<LintFinding> findings_;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "armat/XmlDocument.h"
@@ -134,7 +133,15 @@ std::vector<LintFinding> LintModelFile(const std::string& path, const LintOption
                                                               : "no such file"));
         return std::move(log).Sorted();
     }
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
     LintLog log(path, text);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
