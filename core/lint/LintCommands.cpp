@@ -121,7 +121,8 @@ void LintFormat(pugi::xml_node format, VersionContext& ctx) {
         if (IsElement(set, "ItemSet")) LintItemSet(set, ctx);
 }
 
-void LintCommandChildren(pugi::xml_node parent, VersionContext& ctx) {
+void LintCommandChildren(pugi::xml_node parent, VersionContext& ctx, int depth) {
+    if (depth > kMaxNesting) return;
     for (pugi::xml_node child : parent.children()) {
         if (IsElement(child, "Format")) {
             LintFormat(child, ctx);
@@ -129,7 +130,7 @@ void LintCommandChildren(pugi::xml_node parent, VersionContext& ctx) {
             LintFieldAttribute(child, "Key", ctx);
             if (!child.attribute("Key"))
                 ctx.log.Error(child, "command-unknown-field", "a Condition without a Key");
-            LintCommandChildren(child, ctx);
+            LintCommandChildren(child, ctx, depth + 1);
         }
     }
 }
@@ -138,7 +139,7 @@ void LintCommandChildren(pugi::xml_node parent, VersionContext& ctx) {
 
 void LintCommands(pugi::xml_node version, VersionContext& ctx) {
     for (pugi::xml_node command : version.child("JobTickets").child("JTCommandSet").children())
-        if (command.type() == pugi::node_element) LintCommandChildren(command, ctx);
+        if (command.type() == pugi::node_element) LintCommandChildren(command, ctx, 0);
 }
 
 }  // namespace quillon::lint

@@ -48,6 +48,10 @@ std::optional<std::int64_t> WholeInteger(std::string_view text);
 
 bool IsElement(pugi::xml_node node, const char* name);
 
+// Nested conditions and groups deeper than this are not looked into, so that a hostile file
+// cannot exhaust the stack.
+inline constexpr int kMaxNesting = 256;
+
 // The rules, by the part of a Version they look at.
 void LintData(pugi::xml_node version, VersionContext& ctx);
 void LintCommands(pugi::xml_node version, VersionContext& ctx);

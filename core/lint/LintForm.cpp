@@ -68,10 +68,10 @@ public:
                 ctx_.log.Warning(tab, "page-repeated", "two pages are named \"" + caption + "\"");
             CheckImage(tab, "Image", "icons/", "icon");
             placed_.clear();
-            Fill(tab);
+            Fill(tab, 0);
         }
         for (pugi::xml_node c : ui.children())
-            if (IsElement(c, "Constraints")) Conditions(c);
+            if (IsElement(c, "Constraints")) Conditions(c, 0);
     }
 
 private:
@@ -103,14 +103,15 @@ private:
                 std::string(what) + " " + a.value() + " is not in the resource module");
     }
 
-    void Fill(pugi::xml_node parent) {
+    void Fill(pugi::xml_node parent, int depth) {
+        if (depth > kMaxNesting) return;
         for (pugi::xml_node n : parent.children()) {
             if (IsElement(n, "Control")) {
                 AddControl(n);
             } else if (IsElement(n, "ControlGroup")) {
                 const std::string name = n.attribute("name").value();
                 if (!name.empty()) groups_.insert(name);
-                Fill(n);
+                Fill(n, depth + 1);
             }
         }
     }
@@ -206,11 +207,12 @@ private:
         return false;
     }
 
-    void Conditions(pugi::xml_node parent) {
+    void Conditions(pugi::xml_node parent, int depth) {
+        if (depth > kMaxNesting) return;
         for (pugi::xml_node n : parent.children()) {
             if (IsElement(n, "Condition")) {
                 Condition(n);
-                Conditions(n);
+                Conditions(n, depth + 1);
             } else if (IsElement(n, "UIAction") || IsElement(n, "Action")) {
                 const std::string name = n.attribute("name").value();
                 if (!Addressable(name))

@@ -54,7 +54,9 @@ private:
               int depth) {
         const std::size_t at = std::size_t{tree_} + std::size_t{index} * nodeSize_;
         std::uint32_t nameOffset = 0, flags = 0;
-        if (depth > 32 || !U32(at, nameOffset) || !U16(at + 4, flags)) return false;
+        // Directories may list one node many times over; the walk is bounded all the same.
+        if (depth > 32 || ++visited_ > kMaxNodes || !U32(at, nameOffset) || !U16(at + 4, flags))
+            return false;
         std::string name;
         if (index != 0 && !Name(nameOffset, name)) return false;
         const std::string full = path.empty() ? name : path + "/" + name;
@@ -73,6 +75,8 @@ private:
     std::string b_;
     std::uint32_t tree_ = 0, names_ = 0;
     std::size_t nodeSize_ = 14;
+    std::size_t visited_ = 0;
+    static constexpr std::size_t kMaxNodes = 100000;
 };
 
 }  // namespace
