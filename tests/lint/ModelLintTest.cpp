@@ -343,17 +343,17 @@ TEST_F(ModelLint, AVersionLimitsTheCheckToItsRange) {
     EXPECT_EQ(none[0].rule, "version-not-found");
 }
 
-TEST(ShippedModels, HaveNoErrors) {
+TEST(ShippedModels, HaveNoFindings) {
     LintOptions options;
     options.sniffersFolder = QUILLON_BIN_DIR "/Sniffers";
     for (const char* model : {"Nimbar 9.xml", "Tessel 2.xml"}) {
         const std::vector<LintFinding> findings =
             LintModelFile(std::string(QUILLON_BIN_DIR "/Models/") + model, options);
-        EXPECT_EQ(CountErrors(findings), 0) << model << "\n" << Describe(findings);
+        EXPECT_EQ(Describe(findings), "") << model;
     }
 }
 
-TEST(ReadmeExample, HasNoErrors) {
+TEST(ReadmeExample, HasNoFindings) {
     std::ifstream in(QUILLON_SOURCE_DIR "/README.md");
     const std::string readme{std::istreambuf_iterator<char>(in), {}};
     std::smatch m;
@@ -363,7 +363,7 @@ TEST(ReadmeExample, HasNoErrors) {
     options.sniffersFolder = QUILLON_BIN_DIR "/Sniffers";
     const std::vector<LintFinding> findings =
         LintModelFile(dir.Write("Nimbar 9.xml", m[1].str()).string(), options);
-    EXPECT_EQ(CountErrors(findings), 0) << Describe(findings);
+    EXPECT_EQ(Describe(findings), "");
 }
 
 }  // namespace
