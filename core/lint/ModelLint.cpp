@@ -1,7 +1,6 @@
 #include "core/lint/ModelLint.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -145,7 +144,7 @@ std::vector<LintFinding> LintModelFile(const std::string& path, const LintOption
     LintLog log(path, text);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), armat::kXmlParseOptions, pugi::encoding_utf8);
+        doc.load_buffer(text.data(), text.size(), armat::kXmlParseOptions);
     if (!parsed) {
         log.AtLine(log.LineOf(parsed.offset), LintSeverity::Error, "xml-parse",
                    std::string("the file does not parse: ") + parsed.description());
