@@ -343,13 +343,18 @@ TEST_F(ModelLint, AVersionLimitsTheCheckToItsRange) {
     EXPECT_EQ(none[0].rule, "version-not-found");
 }
 
-TEST(ShippedModels, HaveNoFindings) {
+// Nimbar 9 keeps PageException.Media, which nothing shows or prints: removing it would change
+// the record of every ticket saved with it. That warning is the shipped models' only finding.
+TEST(ShippedModels, HaveNoErrors) {
     LintOptions options;
     options.sniffersFolder = QUILLON_BIN_DIR "/Sniffers";
     for (const char* model : {"Nimbar 9.xml", "Tessel 2.xml"}) {
         const std::vector<LintFinding> findings =
             LintModelFile(std::string(QUILLON_BIN_DIR "/Models/") + model, options);
-        EXPECT_EQ(Describe(findings), "") << model;
+        EXPECT_EQ(CountErrors(findings), 0) << model << "\n" << Describe(findings);
+        for (const LintFinding& f : findings)
+            EXPECT_NE(f.text.find("Media"), std::string::npos) << model << "\n"
+                                                               << Describe(findings);
     }
 }
 
