@@ -23,5 +23,6 @@ void AddArmatCommands(CLI::App& app, CliContext& ctx);  // fields, defaults
 void AddDataCommands(CLI::App& app, CliContext& ctx);   // models, queues, queue, tickets, ticket
 void AddRenderCommand(CLI::App& app, CliContext& ctx);  // render
 void AddSendCommand(CLI::App& app, CliContext& ctx);    // send
+void AddLintCommand(CLI::App& app, CliContext& ctx);    // lint
 
 }  // namespace quillon::cli

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,8 @@ private:
     void BuildEditorView();
     TicketEditorHooks EditorHooks();
     void Detach();
+    // Lints a model the first time a queue shows it and reports its errors once.
+    void LintOnce(const std::filesystem::path& model);
     bool ReadyToSend(bool withTicket, SendFrontEnd& frontEnd, SubmitOutcome& outcome);
     SubmitState ForSubmission(const SendRequest& request, IPrompt& prompt);
 
@@ -220,6 +223,7 @@ private:
     std::vector<TicketRow> rows_;
     int selectedRow_ = -1;
     std::filesystem::path ticketFolder_;
+    std::set<std::filesystem::path> lintedModels_;
     WindowSettings settings_;
     CommandStates flags_;  // as the commands switched them; Commands() adds what follows state
     bool busy_ = false;

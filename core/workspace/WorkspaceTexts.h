@@ -1,6 +1,8 @@
 // The main window's own texts.
 #pragma once
 
+#include <string>
+
 namespace quillon::text {
 
 inline constexpr char kTicketChanged[] =
@@ -24,5 +26,11 @@ inline constexpr char kQueueListReplaced[] =
     "Yes: save this list; the other program's changes are lost.\n"
     "No: load the other program's list; the queue changes made here are lost.\n"
     "Cancel: save nothing and keep this list.";
+
+// Once per model and run, when the linter finds errors in a model a queue shows.
+inline std::string ModelLintProblems(int errors) {
+    return "the model description has " + std::to_string(errors) +
+           " problems; run quillon-cli lint";
+}
 
 }  // namespace quillon::text

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "armat/Text.h"
+#include "core/lint/ModelLint.h"
 #include "core/workspace/Workspace.h"
 #include "core/workspace/WorkspaceTexts.h"
 
@@ -131,6 +132,15 @@ void Workspace::SelectTicket(int row) {
     if (selected.file != ticketFile_) LoadTicketFile(selected.file);
 }
 
+void Workspace::LintOnce(const std::filesystem::path& model) {
+    if (!lintedModels_.insert(model).second) return;
+    LintOptions options;
+    options.sniffersFolder = folders_.sniffersFolder;
+    // Only errors: warnings may be deliberate, and the model loads either way.
+    if (const int errors = CountErrors(LintModelFile(model.string(), options)))
+        Report(prompt_.Sink(), MessageIcon::Warning, text::ModelLintProblems(errors));
+}
+
 void Workspace::ShowQueueTickets(int row) {
     Detach();
     ticketFile_.clear();
@@ -148,6 +158,7 @@ void Workspace::ShowQueueTickets(int row) {
         shown_ = ShownModel::NoRecord;
         if (!binding_.AttachModel(modelPath.path, queue.version, &ticket_, prompt_.Sink())) return;
         shown_ = ShownModel::Attached;
+        LintOnce(modelPath.path);
         flags_.Set(Command::TicketsSetDefault, true);
         // The fresh record holds the defaults, not the ticket of the queue shown before.
         ticket_.name.clear();
