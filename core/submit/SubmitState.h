@@ -12,6 +12,7 @@ namespace quillon {
 
 struct CPrintQueue;
 class ModelBinding;
+class IJobRecorder;
 
 struct SubmitState {
     const CPrintQueue* currentQueue = nullptr;  // none: nothing is sent
@@ -20,8 +21,9 @@ struct SubmitState {
     std::filesystem::path sniffersFolder;  // where sniffer plug-ins are loaded from
     // Gives the number (0 .. 999) of each LPR job as it starts; none: every job is number 0.
     std::function<int()> takeLprJobNumber;
-    bool dontShowErrors = false;  // the "Files not processed" window is not shown
-    TransferTimeouts timeouts;    // how long a transfer waits on a printer
+    bool dontShowErrors = false;       // the "Files not processed" window is not shown
+    TransferTimeouts timeouts;         // how long a transfer waits on a printer
+    IJobRecorder* recorder = nullptr;  // none: the jobs are not recorded
 };
 
 }  // namespace quillon

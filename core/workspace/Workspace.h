@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/history/JobHistory.h"
 #include "core/platform/Folders.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/Settings.h"
@@ -81,6 +82,8 @@ struct SendRequest {
     // Refused files are listed whatever DontShowErrors says, and the setting is left alone (the
     // command line, whose list is no window to switch off).
     bool alwaysListRefused = false;
+    // Where the send came from, as the job history records it.
+    std::string origin = "window";
 };
 
 enum class CloseResult {
@@ -144,6 +147,13 @@ public:
     // a ticket when the queue has none, requires a selected ticket, then runs the submission
     // with the timeouts, the LPR job numbers and DontShowErrors kept here.
     SubmitOutcome Send(const SendRequest& request, SendFrontEnd& frontEnd);
+
+    // --- job history -----------------------------------------------------------------------
+    // History.sqlite, opened on first use (rows of this host's dead programs are marked
+    // interrupted then); none, after one warning, when it cannot be used.
+    JobHistory* History();
+    // Drops the jobs beyond HistoryDays and HistoryMaxJobs of the settings (the window's start).
+    void PruneHistory();
 
     // --- queues --------------------------------------------------------------------------
     // A queue row was selected (by the person or the program). Cancel to the changed ticket's
@@ -221,6 +231,8 @@ private:
     WindowSettings settings_;
     CommandStates flags_;  // as the commands switched them; Commands() adds what follows state
     bool busy_ = false;
+    std::unique_ptr<JobHistory> history_;
+    bool historyTried_ = false;
 };
 
 }  // namespace quillon

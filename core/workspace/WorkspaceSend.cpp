@@ -1,7 +1,11 @@
 // The send side of the workspace: the checks before a submission, in an order in which every
 // offer can be reached, and what a submission borrows from the workspace.
+#include <ctime>
+
 #include "core/submit/LprJobNumbers.h"
 #include "core/submit/SubmitMessages.h"
+#include "core/tickets/TicketFiles.h"
+#include "core/workspace/JobRecording.h"
 #include "core/workspace/Workspace.h"
 
 namespace quillon {
@@ -72,12 +76,38 @@ SubmitOutcome Workspace::Send(const SendRequest& request, SendFrontEnd& frontEnd
     const BusyWhileAlive busy(busy_);
     if (!ReadyToSend(request.withTicket, frontEnd, outcome)) return outcome;
     SubmitState state = ForSubmission(request, frontEnd.ui);
+    std::optional<HistoryRecorder> recorder;
+    if (JobHistory* history = History(); history && state.currentQueue) {
+        const bool ticketed = request.withTicket && binding_.Component() && selectedRow_ >= 0;
+        std::function<std::string()> values;
+        if (ticketed)
+            values = [this, sink = frontEnd.ui.Sink()] {
+                return TicketFileText(ticket_, binding_.Component(), sink).value_or("");
+            };
+        recorder.emplace(*history, *state.currentQueue, ticketed ? ticket_.name : std::string(),
+                         std::move(values), request.origin);
+        state.recorder = &*recorder;
+    }
     outcome = request.withTicket ? SendFilesWithTicket(state, frontEnd.ui)
                                  : SendFilesWithoutTicket(state, frontEnd.ui);
     // The send wrote each file's name and size into the record; the form shows the last.
     if (editor_) editor_->RefreshFromRecord();
     if (!request.alwaysListRefused) settings_.dontShowErrors = state.dontShowErrors ? 1 : 0;
     return outcome;
+}
+
+JobHistory* Workspace::History() {
+    if (!historyTried_) {
+        historyTried_ = true;
+        history_ = JobHistory::Open(folders_.userFolder / kHistoryFileName, prompt_.Sink());
+        if (history_) history_->MarkInterrupted();
+    }
+    return history_.get();
+}
+
+void Workspace::PruneHistory() {
+    if (JobHistory* history = History())
+        history->Prune({settings_.historyDays, settings_.historyMaxJobs}, std::time(nullptr));
 }
 
 }  // namespace quillon
