@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     AddDataCommands(app, ctx);
     AddRenderCommand(app, ctx);
     AddSendCommand(app, ctx);
+    AddHistoryCommand(app, ctx);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
