@@ -14,7 +14,6 @@
 #include "cli/CliContext.h"
 #include "cli/CliWorkspace.h"
 #include "cli/TerminalSubmitUI.h"
-#include "core/history/RecordedFile.h"
 
 namespace quillon::cli {
 
@@ -65,11 +64,9 @@ void PrintJobLines(const SubmitOutcome& outcome) {
 }
 
 // The send itself, once the queue and the ticket values are in place.
-int SendShown(Workspace& ws, bool withTicket, const SendOptions& o) {
+int SendShown(Workspace& ws, SendRequest request, const SendOptions& o) {
     // Ferrule.ini's timeouts, under those of the command line.
     ws.LoadSettings({});
-    SendRequest request;
-    request.withTicket = withTicket;
     request.connectTimeout = Milliseconds(o.connectTimeout);
     request.idleTimeout = Milliseconds(o.idleTimeout);
     request.alwaysListRefused = true;
@@ -94,7 +91,9 @@ int RunSend(const CliContext& ctx, const SendOptions& o) {
     // As an unsaved edit in the editor: the ticket file stays as it is.
     for (const std::string& assignment : o.sets)
         if (!SetField(ws->Model().Component(), assignment)) return kFailed;
-    return SendShown(*ws, withTicket, o);
+    SendRequest request;
+    request.withTicket = withTicket;
+    return SendShown(*ws, request, o);
 }
 
 struct ResendOptions {
@@ -103,37 +102,15 @@ struct ResendOptions {
     bool force = false;
 };
 
-// The recorded file with the recorded ticket values, to the recorded queue or another of the
-// same model and version.
 int RunResend(const CliContext& ctx, const ResendOptions& o) {
     StderrPrompt prompt;
     auto ws = OpenWorkspace(ctx, prompt, Access::Read);
-    JobHistory* history = ws ? ws->History() : nullptr;
-    if (!history) return kFailed;
-    const auto job = history->Find(o.id);
-    if (!job) return Fail("There is no job " + std::to_string(o.id) + " in the job history.");
-    if (!ShowQueue(*ws, o.queue.empty() ? job->queue : o.queue)) return kFailed;
-    const CPrintQueue& queue = *ws->CurrentQueue();
-    if (queue.model != job->model || queue.version != job->version)
-        return Fail("The queue " + queue.name + " is for " + queue.model + " " + queue.version +
-                    "; job " + std::to_string(o.id) + " was sent for " + job->model + " " +
-                    job->version + ".");
-    const RecordedFileCheck file = CheckRecordedFile(*job);
-    if (file.state == RecordedFileCheck::State::Refused) return Fail(file.problem);
-    if (file.state == RecordedFileCheck::State::Changed && !o.force)
-        return Fail(file.problem + " --force sends it anyway.");
-    const bool withTicket = !job->ticket.empty();
-    if (withTicket) {
-        // The recorded values go over the ticket of that name, or the queue's when it is gone.
-        if (!RequireModel(*ws)) return kFailed;
-        const bool listed = FindTicketRow(ws->TicketRows(), job->ticket) >= 0;
-        if (!(listed ? PickTicket(*ws, job->ticket) : RequireTicket(*ws))) return kFailed;
-        if (!LoadTicketValues(job->ticketValues, ws->Model().Component(), prompt.Sink()))
-            return kFailed;
-    }
+    if (!ws) return kFailed;
+    auto request = ws->PrepareResend(o.id, o.queue, o.force);
+    if (!request) return kFailed;
     SendOptions send;
-    send.files = {job->file};
-    return SendShown(*ws, withTicket, send);
+    send.files = request->files;
+    return SendShown(*ws, *request, send);
 }
 
 }  // namespace

@@ -72,7 +72,10 @@ bool Submission::Prepare() {
     buffer_.reset(new (std::nothrow) TransferBuffer);
     if (!buffer_) return false;
 
-    if (!ui_.ChooseFiles(files_) || files_.empty()) return false;
+    if (!state_.files.empty())
+        files_ = state_.files;
+    else if (!ui_.ChooseFiles(files_) || files_.empty())
+        return false;
     outcome_.chosen = static_cast<int>(files_.size());
     return true;
 }

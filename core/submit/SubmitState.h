@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/platform/TransferTimeouts.h"
 
@@ -24,6 +26,7 @@ struct SubmitState {
     bool dontShowErrors = false;       // the "Files not processed" window is not shown
     TransferTimeouts timeouts;         // how long a transfer waits on a printer
     IJobRecorder* recorder = nullptr;  // none: the jobs are not recorded
+    std::vector<std::string> files;    // sent without the file chooser when not empty
 };
 
 }  // namespace quillon

@@ -84,6 +84,8 @@ struct SendRequest {
     bool alwaysListRefused = false;
     // Where the send came from, as the job history records it.
     std::string origin = "window";
+    // The files to send without asking (a job sent again); empty: the front end's chooser.
+    std::vector<std::string> files;
 };
 
 enum class CloseResult {
@@ -154,6 +156,12 @@ public:
     JobHistory* History();
     // Drops the jobs beyond HistoryDays and HistoryMaxJobs of the settings (the window's start).
     void PruneHistory();
+    // Sending job id again: shows its queue (or queueName, which must be of the same model and
+    // version), checks that its file is still the one sent (a changed one only with force or a
+    // Yes), and puts the recorded ticket values into the record. The request that sends it, or
+    // none after a message.
+    std::optional<SendRequest> PrepareResend(std::int64_t id, const std::string& queueName,
+                                             bool force);
 
     // --- queues --------------------------------------------------------------------------
     // A queue row was selected (by the person or the program). Cancel to the changed ticket's

@@ -222,5 +222,45 @@ TEST_F(SendTest, ADamagedHistoryIsKeptAsideWithOneWarningAndTheSendGoesOn) {
     EXPECT_EQ(JobHistory::Open(file, {})->List({}).size(), 2u);
 }
 
+TEST_F(SendTest, AJobSentAgainTakesItsRecordedValuesAndAChangedFileOnlyAfterAYes) {
+    WriteCmdTicket("T");
+    WriteQueues({FolderQueue("T")});
+    Start();
+    ASSERT_EQ(Send(true).end, SubmitOutcome::End::Completed);
+    const auto copies = [this] {
+        armat::Variant v;
+        ws_->Model().Component()->get_FieldValue(armat::Bstr("JTCopies"), 0, &v);
+        std::string text;
+        armat::VariantToUtf8(v, &text);
+        return text;
+    };
+    ws_->Model().Component()->put_FieldValue(armat::Bstr("JTCopies"), 0, armat::Variant::I4(9));
+    prompt_.log.clear();
+    auto request = ws_->PrepareResend(1, "", false);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(copies(), "2");
+    EXPECT_EQ(prompt_.log, std::vector<std::string>{"refresh"});
+    EXPECT_TRUE(request->withTicket);
+    EXPECT_EQ(request->files, std::vector<std::string>{file_.string()});
+    ui_.files.clear();  // no chooser: the recorded file goes
+    EXPECT_EQ(ws_->Send(*request, frontEnd_).sent, 1);
+    EXPECT_EQ(Sent(), 2u);
+
+    WriteBytes(file_, "%PDF-1.4 changed\n");
+    const std::string question = "The file " + file_.string() +
+                                 " changed since job 1 was sent (its size, modification time or "
+                                 "identity differ). Send it anyway?";
+    prompt_.Expect(question, PromptAnswer::No);
+    EXPECT_FALSE(ws_->PrepareResend(1, "", false));
+    prompt_.Expect(question, PromptAnswer::Yes);
+    EXPECT_TRUE(ws_->PrepareResend(1, "", false));
+    EXPECT_TRUE(ws_->PrepareResend(1, "", true));  // forced: no question
+
+    prompt_.told.clear();
+    EXPECT_FALSE(ws_->PrepareResend(7, "", false));
+    ASSERT_EQ(prompt_.told.size(), 1u);
+    EXPECT_EQ(prompt_.told[0].second, "There is no job 7 in the job history.");
+}
+
 }  // namespace
 }  // namespace quillon::test
