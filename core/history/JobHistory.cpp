@@ -128,6 +128,9 @@ sqlite3* OpenDatabase(const fs::path& file, std::string& reason) {
         return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // With WAL a commit then needs no sync of its own; a crash may lose the last jobs but never
+    // damages the file.
+    Execute(db, "PRAGMA synchronous=NORMAL");
     return db;
 }
 
@@ -149,8 +152,22 @@ std::int64_t Now() {
 
 }  // namespace
 
+JobHistory::JobHistory(sqlite3* db, fs::path file)
+    : db_(db),
+      file_(std::move(file)),
+      self_(ThisProcess()),
+      user_(LoggedOnUserName()),
+      host_(LocalHostName()),
+      insert_(db,
+              "INSERT INTO jobs(queue, kind, address, port, destination, model, version, "
+              "ticket, ticket_values, file, size, mtime_ns, device, inode, started, origin, "
+              "user, host, pid, process_start) "
+              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      complete_(db, "UPDATE jobs SET result = ?, message = ?, bytes = ?, ended = ? WHERE id = ?") {}
+
+// The connection closes once the prepared statements, destroyed after this body, are finalised.
 JobHistory::~JobHistory() {
-    sqlite3_close(db_);
+    sqlite3_close_v2(db_);
 }
 
 std::unique_ptr<JobHistory> JobHistory::Open(const fs::path& file, const MessageSink& sink) {
@@ -194,24 +211,19 @@ std::unique_ptr<JobHistory> JobHistory::Open(const fs::path& file, const Message
 }
 
 std::int64_t JobHistory::Start(JobRecord r) {
-    const ProcessIdentity self = ThisProcess();
-    Statement s(db_,
-                "INSERT INTO jobs(queue, kind, address, port, destination, model, version, "
-                "ticket, ticket_values, file, size, mtime_ns, device, inode, started, origin, "
-                "user, host, pid, process_start) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    s.Bind(r.queue, r.kind, r.address, r.port, r.destination, r.model, r.version, r.ticket,
-           r.ticketValues, r.file, r.size, r.mtimeNs, r.device, r.inode, Now(), r.origin,
-           LoggedOnUserName(), LocalHostName(), self.pid, self.startTime);
-    if (!s.Run()) return 0;
+    insert_.Reset();
+    insert_.Bind(r.queue, r.kind, r.address, r.port, r.destination, r.model, r.version, r.ticket,
+                 r.ticketValues, r.file, r.size, r.mtimeNs, r.device, r.inode, Now(), r.origin,
+                 user_, host_, self_.pid, self_.startTime);
+    if (!insert_.Run()) return 0;
     return sqlite3_last_insert_rowid(db_);
 }
 
 bool JobHistory::Complete(std::int64_t id, JobResult result, const std::string& message,
                           std::int64_t bytes) {
-    Statement s(db_, "UPDATE jobs SET result = ?, message = ?, bytes = ?, ended = ? WHERE id = ?");
-    s.Bind(std::string(ResultName(result)), message, bytes, Now(), id);
-    return s.Run() && sqlite3_changes(db_) == 1;
+    complete_.Reset();
+    complete_.Bind(std::string(ResultName(result)), message, bytes, Now(), id);
+    return complete_.Run() && sqlite3_changes(db_) == 1;
 }
 
 int JobHistory::MarkInterrupted() {
@@ -219,7 +231,7 @@ int JobHistory::MarkInterrupted() {
     {
         Statement s(db_,
                     "SELECT id, pid, process_start FROM jobs WHERE result IS NULL AND host = ?");
-        s.Bind(LocalHostName());
+        s.Bind(host_);
         while (s.Step() == SQLITE_ROW)
             if (!ProcessRuns({s.Int(1), s.Int(2)})) dead.push_back(s.Int(0));
     }

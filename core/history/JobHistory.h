@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/history/JobRecord.h"
+#include "core/history/Sqlite.h"
 #include "core/platform/MessageSink.h"
-
-struct sqlite3;
+#include "core/platform/ProcessIdentity.h"
 
 namespace quillon {
 
@@ -65,10 +65,16 @@ public:
     const std::filesystem::path& File() const { return file_; }
 
 private:
-    JobHistory(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+    JobHistory(sqlite3* db, std::filesystem::path file);
 
     sqlite3* db_;
     std::filesystem::path file_;
+    // Who writes, asked once; and the statements of every job, prepared once.
+    ProcessIdentity self_;
+    std::string user_;
+    std::string host_;
+    Statement insert_;
+    Statement complete_;
 };
 
 }  // namespace quillon

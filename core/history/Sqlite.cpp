@@ -14,6 +14,13 @@ Statement::~Statement() {
     sqlite3_finalize(stmt_);
 }
 
+void Statement::Reset() {
+    if (!stmt_) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    bound_ = 0;
+}
+
 int Statement::Step() {
     return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
 }
@@ -22,6 +29,7 @@ bool Statement::Run() {
     int rc = Step();
     while (rc == SQLITE_ROW)
         rc = Step();
+    if (stmt_) sqlite3_reset(stmt_);  // a kept statement holds no lock between runs
     return rc == SQLITE_DONE;
 }
 

@@ -25,6 +25,8 @@ public:
         (BindOne(++bound_, values), ...);
         return *this;
     }
+    // Makes the statement ready to run again with new values.
+    void Reset();
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step();
     // Steps to the end; true when it got there.
