@@ -19,10 +19,11 @@ struct CliContext {
 };
 
 // Each adds its subcommands to the application; the callbacks set ctx.exitCode.
-void AddArmatCommands(CLI::App& app, CliContext& ctx);  // fields, defaults
-void AddDataCommands(CLI::App& app, CliContext& ctx);   // models, queues, queue, tickets, ticket
-void AddRenderCommand(CLI::App& app, CliContext& ctx);  // render
-void AddSendCommand(CLI::App& app, CliContext& ctx);    // send
-void AddLintCommand(CLI::App& app, CliContext& ctx);    // lint
+void AddArmatCommands(CLI::App& app, CliContext& ctx);   // fields, defaults
+void AddDataCommands(CLI::App& app, CliContext& ctx);    // models, queues, queue, tickets, ticket
+void AddRenderCommand(CLI::App& app, CliContext& ctx);   // render
+void AddSendCommand(CLI::App& app, CliContext& ctx);     // send, resend
+void AddHistoryCommand(CLI::App& app, CliContext& ctx);  // history
+void AddLintCommand(CLI::App& app, CliContext& ctx);     // lint
 
 }  // namespace quillon::cli

@@ -1,7 +1,11 @@
 #include "cli/CliWorkspace.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
+
+#include "armat/Text.h"
+#include "core/tickets/FieldText.h"
 
 namespace quillon::cli {
 
@@ -86,6 +90,34 @@ bool RequireTicket(Workspace& ws) {
     return Refuse("The queue \"" + q.name + "\" has no job ticket: no ticket of " + q.model + " " +
                   q.version + " is in " + ws.TicketFolder().string() +
                   ". Add one with: quillon-cli ticket add \"" + q.name + "\" NAME --attach");
+}
+
+bool SetField(armat::IArmature* component, const std::string& assignment) {
+    const auto eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return Refuse("--set takes FIELD=VALUE, not \"" + assignment + "\".");
+    std::string field = assignment.substr(0, eq);
+    const std::string value = assignment.substr(eq + 1);
+    std::uint16_t index = 0;
+    if (const auto open = field.find('['); open != std::string::npos && field.back() == ']') {
+        const std::string digits = field.substr(open + 1, field.size() - open - 2);
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoul(digits) > 65535)
+            return Refuse("The element index of \"" + field +
+                          "\" is not a number from 0 to 65535.");
+        index = static_cast<std::uint16_t>(std::stoul(digits));
+        field.resize(open);
+    }
+    const FieldTextCheck check = CheckFieldText(component, field, index, value);
+    if (!check.Ok()) return Refuse(check.message);
+    const armat::HRESULT hr = component->put_FieldValue(armat::Bstr(field), index, check.value);
+    if (armat::FAILED(hr)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+        return Refuse("Cannot set " + field + " to \"" + value + "\" (" + code + ").");
+    }
+    return true;
 }
 
 }  // namespace quillon::cli

@@ -53,4 +53,8 @@ bool PickTicket(Workspace& ws, const std::string& name);
 // cannot be loaded); false after a message saying how to attach one.
 bool RequireTicket(Workspace& ws);
 
+// FIELD=VALUE or FIELD[index]=VALUE (--set): the value is checked against the field before it
+// is written, so nothing but what was typed is stored; false after a message.
+bool SetField(armat::IArmature* component, const std::string& assignment);
+
 }  // namespace quillon::cli

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     AddRenderCommand(app, ctx);
     AddSendCommand(app, ctx);
     AddLintCommand(app, ctx);
+    AddHistoryCommand(app, ctx);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

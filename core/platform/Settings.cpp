@@ -57,6 +57,8 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
     get("DontShowErrors", s.dontShowErrors);
     get("ConnectTimeout", s.connectTimeout);
     get("IdleTimeout", s.idleTimeout);
+    get("HistoryDays", s.historyDays);
+    get("HistoryMaxJobs", s.historyMaxJobs);
     return s;
 }
 

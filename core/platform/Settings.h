@@ -42,6 +42,10 @@ struct WindowSettings {
     // when the Options dialog confirms; TransferTimeouts::FromSeconds takes out-of-range values.
     int connectTimeout = TransferTimeouts::kDefaultConnectSeconds;
     int idleTimeout = TransferTimeouts::kDefaultIdleSeconds;
+    // How long the job history keeps a job (HistoryDays) and how many it keeps (HistoryMaxJobs);
+    // 0 or below: no limit of that kind.
+    int historyDays = 90;
+    int historyMaxJobs = 100'000;
 };
 
 // What the default window position is computed from.

@@ -4,6 +4,7 @@
 
 #include "core/platform/HostIdentity.h"
 #include "core/queues/PrintQueue.h"
+#include "core/submit/JobRecorder.h"
 #include "core/submit/NotProcessed.h"
 #include "core/submit/SubmitMessages.h"
 #include "core/tickets/ModelBinding.h"
@@ -71,12 +72,10 @@ bool Submission::Prepare() {
     buffer_.reset(new (std::nothrow) TransferBuffer);
     if (!buffer_) return false;
 
-    if (state_.files.empty()) {
-        if (!ui_.ChooseFiles(files_)) return false;
-    } else {
+    if (!state_.files.empty())
         files_ = state_.files;
-    }
-    if (files_.empty()) return false;
+    else if (!ui_.ChooseFiles(files_) || files_.empty())
+        return false;
     outcome_.chosen = static_cast<int>(files_.size());
     return true;
 }
@@ -118,6 +117,7 @@ bool Submission::PrepareTicket() {
 }
 
 void Submission::Finish() {
+    if (job_) CloseJob(JobResult::Failed, lastMessage_);
     commands_.reset();
     buffer_.reset();
     sniffer_.Unload();
@@ -175,13 +175,14 @@ bool Submission::SnifferRefuses(const std::string& path) {
     if (!withTicket_ || !sniffer_.IsLoaded()) return false;
     if (sniffer_.Sniff(path, signatures_) != 0) return false;
     outcome_.refused.push_back({path, RefusalReason(path, snifferEntry_->name)});
+    CloseJob(JobResult::Refused, outcome_.refused.back().reason);
     return true;
 }
 
 bool Submission::Render(HeaderLineFeed rule, FileCommands& commands) {
     commands = RenderFileCommands(*commands_, component_, rule);
     if (commands.Ok()) return true;
-    ui_.Tell(commands.error, MessageIcon::Error);
+    Say(commands.error, MessageIcon::Error);
     return false;
 }
 
@@ -234,20 +235,19 @@ std::string Submission::CommunicationText(const NetResult& result) const {
 void Submission::ConnectionFailed(const NetResult& result) {
     std::string text = WithReason(text::kConnectFailed, result);
     if (const std::string sent = SentSoFar(); !sent.empty()) text += "\n" + sent;
-    ui_.Tell(text, result.aborted ? MessageIcon::Information : MessageIcon::Warning);
+    Say(text, result.aborted ? MessageIcon::Information : MessageIcon::Warning);
     EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
 }
 
 void Submission::CommunicationFailed(const NetResult& result) {
-    ui_.Tell(CommunicationText(result),
-             result.aborted ? MessageIcon::Information : MessageIcon::Error);
+    Say(CommunicationText(result), result.aborted ? MessageIcon::Information : MessageIcon::Error);
     EndTransfer(result.aborted ? SubmitOutcome::End::Aborted : SubmitOutcome::End::Failed);
 }
 
 void Submission::FileFailed(const std::string& name, const std::string& reason) {
     std::string text = text::kUnableToOpenFile + name;
     if (!reason.empty()) text += "\n" + reason;
-    ui_.Tell(text, MessageIcon::Error);
+    Say(text, MessageIcon::Error);
     EndTransfer(SubmitOutcome::End::Failed);
 }
 
@@ -257,6 +257,39 @@ void Submission::EndTransfer(SubmitOutcome::End end) {
     if (end != SubmitOutcome::End::Completed && outcome_.stoppedDuring.empty())
         outcome_.stoppedDuring = currentFile_;
     outcome_.end = end;
+    if (!job_) return;
+    switch (end) {
+        case SubmitOutcome::End::Completed:
+            return CloseJob(JobResult::Sent, {});
+        case SubmitOutcome::End::Cancelled:
+            return CloseJob(JobResult::Cancelled, lastMessage_);
+        case SubmitOutcome::End::Aborted:
+            return CloseJob(JobResult::Aborted, lastMessage_);
+        case SubmitOutcome::End::NotStarted:
+        case SubmitOutcome::End::Failed:
+            return CloseJob(JobResult::Failed, lastMessage_);
+    }
+}
+
+void Submission::Say(const std::string& text, MessageIcon icon) {
+    lastMessage_ = text;
+    ui_.Tell(text, icon);
+}
+
+void Submission::OpenJob(const std::string& path) {
+    const std::int64_t id = state_.recorder ? state_.recorder->Started(path) : 0;
+    job_ = FileJob{id, JobResult::Sent, path};
+    jobBytes_ = 0;
+    lastMessage_.clear();
+}
+
+void Submission::CloseJob(JobResult result, const std::string& message) {
+    if (!job_) return;
+    if (job_->id != 0 && state_.recorder)
+        state_.recorder->Ended(job_->id, result, message, jobBytes_);
+    job_->result = result;
+    outcome_.jobs.push_back(std::move(*job_));
+    job_.reset();
 }
 
 }  // namespace quillon

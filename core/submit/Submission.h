@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,15 @@ private:
     // What had been sent when the transfer stopped during a file; empty between files.
     std::string SentSoFar() const;
     // Closes the connection and the progress window; the outcome takes end (and, when it is
-    // not Completed, the file in progress unless one was taken already).
+    // not Completed, the file in progress unless one was taken already). A job still open
+    // ends with end and the last message shown.
     void EndTransfer(SubmitOutcome::End end);
+    // Shows a message and keeps it for the job in progress.
+    void Say(const std::string& text, MessageIcon icon);
+
+    // The job of one file, from before its connection to its end.
+    void OpenJob(const std::string& path);
+    void CloseJob(JobResult result, const std::string& message);
 
     SubmitState& state_;
     ISubmitUI& ui_;
@@ -86,6 +94,10 @@ private:
     Socket socket_;
     bool showNotProcessed_ = true;
     SubmitOutcome outcome_;
+    // The open job: its id, file, the bytes the printer took so far, the last message shown.
+    std::optional<FileJob> job_;
+    std::int64_t jobBytes_ = 0;
+    std::string lastMessage_;
 };
 
 }  // namespace quillon

@@ -44,6 +44,7 @@ void Submission::SendLpr(const CPrintQueue& queue) {
     for (const std::string& path : files_) {
         if (!MayStartFile()) return EndTransfer(outcome_.end);
         currentFile_ = FileNameOfPath(path);
+        OpenJob(path);
         if (NetResult r = socket_.Connect(address, queue.port); !r) return ConnectionFailed(r);
         FileCommands commands;
         const FileStep step = BeginFile(path, commands);
@@ -63,6 +64,7 @@ void Submission::SendLpr(const CPrintQueue& queue) {
         if (NetResult r = socket_.SendAll(commands.header); !r)
             return CommunicationFailed(LprDataFailure(socket_, r));
         const BlockResult blocks = SendFileBlocks(in, socket_, *buffer_, ui_);
+        jobBytes_ = static_cast<std::int64_t>(commands.header.size() + blocks.moved);
         if (blocks.outcome == BlockResult::Outcome::WriteFailed)
             return CommunicationFailed(LprDataFailure(socket_, blocks.error));
         if (!BlocksSucceeded(blocks, path)) return;
@@ -71,9 +73,11 @@ void Submission::SendLpr(const CPrintQueue& queue) {
         if (ui_.AbortRequested()) return EndTransfer(SubmitOutcome::End::Aborted);
         if (NetResult r = socket_.SendAll(commands.trailer); !r)
             return CommunicationFailed(LprDataFailure(socket_, r));
+        jobBytes_ += static_cast<std::int64_t>(commands.trailer.size());
         if (NetResult r = LprFinishJob(socket_); !r) return CommunicationFailed(r);
         socket_.Close();
         ++outcome_.sent;
+        CloseJob(JobResult::Sent, {});
     }
     currentFile_.clear();
     EndTransfer(SubmitOutcome::End::Completed);
@@ -82,10 +86,14 @@ void Submission::SendLpr(const CPrintQueue& queue) {
 void Submission::SendRaw(const CPrintQueue& queue) {
     RawTcpConnection connection(socket_, FormatIpAddress(queue.ipAddress), queue.port, withTicket_,
                                 connectionPerFile_);
-    if (NetResult r = connection.Open(); !r) return ConnectionFailed(r);
+    if (NetResult r = connection.Open(); !r) {
+        OpenJob(files_.front());  // the first file's job is the one that could not start
+        return ConnectionFailed(r);
+    }
     ui_.ShowProgress(static_cast<int>(files_.size()), queue.name);
     for (const std::string& path : files_) {
         if (!MayStartFile()) break;
+        OpenJob(path);
         FileCommands commands;
         const FileStep step = BeginFile(path, commands);
         if (step == FileStep::Stop) return;
@@ -95,7 +103,9 @@ void Submission::SendRaw(const CPrintQueue& queue) {
         if (!OpenToSend(in, path)) return;
         if (NetResult r = connection.ConnectForFile(); !r) return ConnectionFailed(r);
         if (NetResult r = connection.SendHeader(commands.header); !r) return CommunicationFailed(r);
-        if (!BlocksSucceeded(connection.SendData(in, *buffer_, ui_), path)) return;
+        const BlockResult blocks = connection.SendData(in, *buffer_, ui_);
+        jobBytes_ = static_cast<std::int64_t>(commands.header.size() + blocks.moved);
+        if (!BlocksSucceeded(blocks, path)) return;
         in.Close();
         if (ui_.AbortRequested()) {
             connection.EndAborted(commands.trailer);
@@ -103,7 +113,9 @@ void Submission::SendRaw(const CPrintQueue& queue) {
             break;
         }
         if (NetResult r = connection.EndFile(commands.trailer); !r) return CommunicationFailed(r);
+        jobBytes_ += static_cast<std::int64_t>(commands.trailer.size());
         ++outcome_.sent;
+        CloseJob(JobResult::Sent, {});
     }
     currentFile_.clear();
     // After the last file or a Cancel, the printer must have taken every byte sent.
@@ -119,6 +131,7 @@ void Submission::SendToFolder(const CPrintQueue& queue) {
     for (const std::string& path : files_) {
         if (!MayStartFile()) return EndTransfer(outcome_.end);
         const std::time_t when = std::time(nullptr);
+        OpenJob(path);
         ShowNextFile(path);
         if (SnifferRefuses(path)) continue;
 
@@ -134,7 +147,7 @@ void Submission::SendToFolder(const CPrintQueue& queue) {
             // A missing folder is no fault of the file it would have held.
             std::error_code ec;
             if (!std::filesystem::is_directory(queue.queueOrFolder, ec)) {
-                ui_.Tell(OutputFolderMissing(queue.queueOrFolder), MessageIcon::Error);
+                Say(OutputFolderMissing(queue.queueOrFolder), MessageIcon::Error);
                 showNotProcessed_ = false;
                 return EndTransfer(SubmitOutcome::End::Failed);
             }
@@ -173,7 +186,10 @@ void Submission::SendToFolder(const CPrintQueue& queue) {
             return FolderFailed(out.Path());
         }
         if (NetResult r = out.Commit(); !r) return FolderFailed(out.Path(), r.message);
+        jobBytes_ = static_cast<std::int64_t>(commands.header.size() + copied.moved +
+                                              commands.trailer.size());
         ++outcome_.sent;
+        CloseJob(JobResult::Sent, {});
     }
     EndTransfer(SubmitOutcome::End::Completed);
 }

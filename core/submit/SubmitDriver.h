@@ -6,10 +6,18 @@
 #include <vector>
 
 #include "armat/Armature.h"
+#include "core/history/JobRecord.h"
 #include "core/submit/SubmitState.h"
 #include "core/submit/SubmitUI.h"
 
 namespace quillon {
+
+// A file whose job started or that the sniffer refused, in the order handled.
+struct FileJob {
+    std::int64_t id = 0;  // in the job history; 0 when not recorded
+    JobResult result = JobResult::Sent;
+    std::string path;
+};
 
 // How a submission ended, for callers that report it (the command line's exit status).
 struct SubmitOutcome {
@@ -28,6 +36,7 @@ struct SubmitOutcome {
     // The name of the file in progress when Cancel, Abort or an error stopped the submission;
     // empty when it stopped between files or before the first.
     std::string stoppedDuring;
+    std::vector<FileJob> jobs;
 };
 
 // What happened, for the window's status line: how many of the chosen files went to which

@@ -14,6 +14,7 @@ namespace quillon {
 
 struct CPrintQueue;
 class ModelBinding;
+class IJobRecorder;
 
 struct SubmitState {
     const CPrintQueue* currentQueue = nullptr;  // none: nothing is sent
@@ -22,10 +23,11 @@ struct SubmitState {
     std::filesystem::path sniffersFolder;  // where sniffer plug-ins are loaded from
     // Gives the number (0 .. 999) of each LPR job as it starts; none: every job is number 0.
     std::function<int()> takeLprJobNumber;
-    bool dontShowErrors = false;  // the "Files not processed" window is not shown
-    TransferTimeouts timeouts;    // how long a transfer waits on a printer
-    // Files chosen before the send (the command line's, or dropped on the window), in order;
-    // none: the person chooses them when the send starts.
+    bool dontShowErrors = false;       // the "Files not processed" window is not shown
+    TransferTimeouts timeouts;         // how long a transfer waits on a printer
+    IJobRecorder* recorder = nullptr;  // none: the jobs are not recorded
+    // Files chosen before the send (the command line's, dropped on the window, or a job sent
+    // again), in order; none: the person chooses them when the send starts.
     std::vector<std::string> files;
 };
 

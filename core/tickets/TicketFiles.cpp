@@ -197,33 +197,63 @@ std::string CutTicketName(const std::string& name) {
     return CutUtf8(name, kMaxFileNameBytes - (sizeof kTicketExtension - 1));
 }
 
-std::optional<std::string> TicketFileText(const CJobTicket& ticket, armat::IArmature* component,
-                                          const MessageSink& sink) {
+namespace {
+
+// A new empty file in the temporary folder, open as fd; none after a message.
+std::optional<std::string> TempTicketFile(int& fd, const MessageSink& sink) {
     std::error_code ec;
     fs::path dir = fs::temp_directory_path(ec);
     if (ec) dir = "/tmp";
     std::string pattern = (dir / "quillon-ticket-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
+    fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         Report(sink, MessageIcon::Error, "Cannot create a temporary file in " + dir.string() + ".");
         return std::nullopt;
     }
-    const std::string header = ticket.HeaderText();
-    const bool written =
-        ::write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+    return pattern;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+}  // namespace
+
+std::optional<std::string> TicketFileText(const CJobTicket& ticket, armat::IArmature* component,
+                                          const MessageSink& sink) {
+    int fd = -1;
+    const auto path = TempTicketFile(fd, sink);
+    if (!path) return std::nullopt;
+    const bool written = WriteAll(fd, ticket.HeaderText());
     ::close(fd);
     std::optional<std::string> text;
     const armat::HRESULT hr =
-        written && component ? component->SaveToTXTFile(armat::Bstr(pattern)) : armat::E_FAIL;
+        written && component ? component->SaveToTXTFile(armat::Bstr(*path)) : armat::E_FAIL;
     if (armat::SUCCEEDED(hr)) {
-        std::ifstream in(pattern, std::ios::binary);
+        std::ifstream in(*path, std::ios::binary);
         text.emplace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     } else {
         Report(sink, MessageIcon::Error,
                "The values of the job ticket could not be written (" + HexCode(hr) + ").");
     }
-    ::unlink(pattern.c_str());
+    ::unlink(path->c_str());
     return text;
+}
+
+bool LoadTicketValues(const std::string& text, armat::IArmature* component,
+                      const MessageSink& sink) {
+    int fd = -1;
+    const auto path = TempTicketFile(fd, sink);
+    if (!path) return false;
+    const bool written = WriteAll(fd, text);
+    ::close(fd);
+    const armat::HRESULT hr =
+        written && component ? component->LoadFromTXTFile(armat::Bstr(*path)) : armat::E_FAIL;
+    ::unlink(path->c_str());
+    if (armat::SUCCEEDED(hr)) return true;
+    Report(sink, MessageIcon::Error,
+           "The recorded values of the job ticket could not be read (" + HexCode(hr) + ").");
+    return false;
 }
 
 }  // namespace quillon

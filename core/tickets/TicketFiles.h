@@ -79,4 +79,8 @@ std::string CutTicketName(const std::string& name);
 std::optional<std::string> TicketFileText(const CJobTicket& ticket, armat::IArmature* component,
                                           const MessageSink& sink);
 
+// Reads the values of a ticket file's text (as TicketFileText gives it) into the record.
+bool LoadTicketValues(const std::string& text, armat::IArmature* component,
+                      const MessageSink& sink);
+
 }  // namespace quillon

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/history/JobHistory.h"
 #include "core/platform/Folders.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/Settings.h"
@@ -82,7 +83,10 @@ struct SendRequest {
     // Refused files are listed whatever DontShowErrors says, and the setting is left alone (the
     // command line, whose list is no window to switch off).
     bool alwaysListRefused = false;
-    // Files chosen already (the command line's, or dropped on the window): no file chooser.
+    // Where the send came from, as the job history records it.
+    std::string origin = "window";
+    // Files chosen already (the command line's, dropped on the window, or a job sent again):
+    // no file chooser.
     std::vector<std::string> files;
 };
 
@@ -147,6 +151,19 @@ public:
     // a ticket when the queue has none, requires a selected ticket, then runs the submission
     // with the timeouts, the LPR job numbers and DontShowErrors kept here.
     SubmitOutcome Send(const SendRequest& request, SendFrontEnd& frontEnd);
+
+    // --- job history -----------------------------------------------------------------------
+    // History.sqlite, opened on first use (rows of this host's dead programs are marked
+    // interrupted then); none, after one warning, when it cannot be used.
+    JobHistory* History();
+    // Drops the jobs beyond HistoryDays and HistoryMaxJobs of the settings (the window's start).
+    void PruneHistory();
+    // Sending job id again: shows its queue (or queueName, which must be of the same model and
+    // version), checks that its file is still the one sent (a changed one only with force or a
+    // Yes), and puts the recorded ticket values into the record. The request that sends it, or
+    // none after a message.
+    std::optional<SendRequest> PrepareResend(std::int64_t id, const std::string& queueName,
+                                             bool force);
 
     // --- queues --------------------------------------------------------------------------
     // A queue row was selected (by the person or the program). Cancel to the changed ticket's
@@ -227,6 +244,8 @@ private:
     WindowSettings settings_;
     CommandStates flags_;  // as the commands switched them; Commands() adds what follows state
     bool busy_ = false;
+    std::unique_ptr<JobHistory> history_;
+    bool historyTried_ = false;
 };
 
 }  // namespace quillon

@@ -1,7 +1,12 @@
 // The send side of the workspace: the checks before a submission, in an order in which every
 // offer can be reached, and what a submission borrows from the workspace.
+#include <ctime>
+
+#include "core/history/RecordedFile.h"
 #include "core/submit/LprJobNumbers.h"
 #include "core/submit/SubmitMessages.h"
+#include "core/tickets/TicketFiles.h"
+#include "core/workspace/JobRecording.h"
 #include "core/workspace/Workspace.h"
 
 namespace quillon {
@@ -60,6 +65,7 @@ SubmitState Workspace::ForSubmission(const SendRequest& request, IPrompt& prompt
         return TakeLprJobNumber(file, sink);
     };
     s.dontShowErrors = !request.alwaysListRefused && settings_.dontShowErrors != 0;
+    s.files = request.files;
     s.timeouts = TransferTimeouts::FromSeconds(settings_.connectTimeout, settings_.idleTimeout);
     if (request.connectTimeout) s.timeouts.connect = *request.connectTimeout;
     if (request.idleTimeout) s.timeouts.idle = *request.idleTimeout;
@@ -73,12 +79,84 @@ SubmitOutcome Workspace::Send(const SendRequest& request, SendFrontEnd& frontEnd
     const BusyWhileAlive busy(busy_);
     if (!ReadyToSend(request.withTicket, frontEnd, outcome)) return outcome;
     SubmitState state = ForSubmission(request, frontEnd.ui);
+    std::optional<HistoryRecorder> recorder;
+    if (JobHistory* history = History(); history && state.currentQueue) {
+        const bool ticketed = request.withTicket && binding_.Component() && selectedRow_ >= 0;
+        std::function<std::string()> values;
+        if (ticketed)
+            values = [this, sink = frontEnd.ui.Sink()] {
+                return TicketFileText(ticket_, binding_.Component(), sink).value_or("");
+            };
+        recorder.emplace(*history, *state.currentQueue, ticketed ? ticket_.name : std::string(),
+                         std::move(values), request.origin);
+        state.recorder = &*recorder;
+    }
     outcome = request.withTicket ? SendFilesWithTicket(state, frontEnd.ui)
                                  : SendFilesWithoutTicket(state, frontEnd.ui);
     // The send wrote each file's name and size into the record; the form shows the last.
     if (editor_) editor_->RefreshFromRecord();
     if (!request.alwaysListRefused) settings_.dontShowErrors = state.dontShowErrors ? 1 : 0;
     return outcome;
+}
+
+JobHistory* Workspace::History() {
+    if (!historyTried_) {
+        historyTried_ = true;
+        history_ = JobHistory::Open(folders_.userFolder / kHistoryFileName, prompt_.Sink());
+        if (history_) history_->MarkInterrupted();
+    }
+    return history_.get();
+}
+
+std::optional<SendRequest> Workspace::PrepareResend(std::int64_t id, const std::string& queueName,
+                                                    bool force) {
+    JobHistory* history = History();
+    if (!history) return std::nullopt;
+    const std::optional<JobRecord> job = history->Find(id);
+    const std::string what = "job " + std::to_string(id);
+    const auto refuse = [this](const std::string& text) {
+        prompt_.Tell(text, MessageIcon::Error);
+        return std::nullopt;
+    };
+    if (!job) return refuse("There is no " + what + " in the job history.");
+    const std::string name = queueName.empty() ? job->queue : queueName;
+    const int row = FindQueue(name);
+    if (row < 0) return refuse("No queue is named \"" + name + "\".");
+    const CPrintQueue& queue = queues_[static_cast<std::size_t>(row)];
+    if (queue.model != job->model || queue.version != job->version)
+        return refuse("The queue " + queue.name + " is for " + queue.model + " " + queue.version +
+                      "; " + what + " was sent for " + job->model + " " + job->version + ".");
+    const RecordedFileCheck file = CheckRecordedFile(*job);
+    if (file.state == RecordedFileCheck::State::Refused) return refuse(file.problem);
+    if (file.state == RecordedFileCheck::State::Changed && !force &&
+        prompt_.Ask(file.problem + " Send it anyway?", QuestionIcon::Question,
+                    PromptButtons::YesNo) != PromptAnswer::Yes)
+        return std::nullopt;
+    if (currentRow_ != row) SelectQueue(row);
+    if (currentRow_ != row) return std::nullopt;  // the person kept the shown queue
+
+    SendRequest request;
+    request.withTicket = !job->ticket.empty();
+    request.files = {job->file};
+    if (request.withTicket) {
+        if (shown_ != ShownModel::Attached)
+            return refuse("The model " + queue.model + " " + queue.version +
+                          " cannot be attached; " + what + " is not sent again.");
+        // The recorded values go over the ticket of that name, or over the selected one when
+        // that ticket is gone.
+        if (const int t = FindTicketRow(rows_, job->ticket); t >= 0 && t != selectedRow_)
+            SelectTicket(t);
+        if (!LoadTicketValues(job->ticketValues, binding_.Component(), prompt_.Sink()))
+            return std::nullopt;
+        // The editor shows the values it will commit at the send.
+        if (editor_) editor_->RefreshFromRecord();
+    }
+    return request;
+}
+
+void Workspace::PruneHistory() {
+    if (JobHistory* history = History())
+        history->Prune({settings_.historyDays, settings_.historyMaxJobs}, std::time(nullptr));
 }
 
 }  // namespace quillon

@@ -299,6 +299,7 @@ void CFerruleDlg::Initialise() {
     ticketList_->setColumnWidth(1, held.jtNameDescriptionSize);
     ws_->LoadQueues();
     ws_->Initialise();
+    ws_->PruneHistory();
     Sync();
 }
 

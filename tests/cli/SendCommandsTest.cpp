@@ -269,6 +269,23 @@ TEST_F(CliSend, SigtermAndSighupAbortAtOnceAndEndWithTheirOwnStatus) {
     }
 }
 
+TEST_F(CliSend, AKilledSendLeavesItsJobInterruptedForTheNextRun) {
+    SilentPrinter printer;
+    ASSERT_NE(printer.Port(), 0);
+    AddLprQueue(printer.Port(), kQueueRaw, "Stuck");
+    const std::string big = BigFile();
+    const std::string errFile = dir / "send.err";
+    BackgroundSend send({"--user-dir", user, "send", "Stuck", "--no-ticket", big}, errFile);
+    ASSERT_TRUE(send.Started());
+    EXPECT_TRUE(WaitForText(errFile, "Processing file : big.bin (1/1)")) << send.Err();
+    send.Signal(SIGKILL);
+    EXPECT_EQ(send.Wait(), -1);
+
+    const CliRun r = Cli("history --result interrupted");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\tStuck\t\t" + big + "\t0\tinterrupted\n"), std::string::npos) << r.out;
+}
+
 TEST_F(CliSend, TimeoutsComeFromTheCommandLineOverFerruleIni) {
     SilentPrinter printer;
     ASSERT_NE(printer.Port(), 0);

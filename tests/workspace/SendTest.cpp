@@ -2,6 +2,7 @@
 // each can be reached, and what the workspace keeps across sends.
 #include "../send/ScriptedSubmitUI.h"
 #include "WorkspaceSupport.h"
+#include "core/history/JobHistory.h"
 #include "core/submit/SubmitMessages.h"
 
 namespace quillon::test {
@@ -167,6 +168,98 @@ TEST_F(SendTest, WhileASendRunsNoOtherStartsAndClosingIsRefused) {
     };
     EXPECT_EQ(Send(false).end, SubmitOutcome::End::Completed);
     EXPECT_FALSE(ws_->Busy());
+}
+
+TEST_F(SendTest, EverySendIsRecordedWithTheQueueAndTheTicketValuesActuallySent) {
+    WriteCmdTicket("T");
+    WriteQueues({FolderQueue("T")});
+    Start();
+    // An edit not saved to the ticket file is what goes, and what the history keeps.
+    ws_->Model().Component()->put_FieldValue(armat::Bstr("JTCopies"), 0, armat::Variant::I4(7));
+    SendRequest request;
+    request.origin = "cli";
+    EXPECT_EQ(ws_->Send(request, frontEnd_).end, SubmitOutcome::End::Completed);
+    EXPECT_EQ(Send(false).end, SubmitOutcome::End::Completed);
+
+    auto history = JobHistory::Open(folders_.userFolder / kHistoryFileName, {});
+    ASSERT_TRUE(history);
+    const auto rows = history->List({});
+    ASSERT_EQ(rows.size(), 2u);
+    const JobRecord& plain = rows[0];
+    const JobRecord& ticketed = rows[1];
+    EXPECT_EQ(ticketed.queue, "F");
+    EXPECT_EQ(ticketed.kind, "folder");
+    EXPECT_EQ(ticketed.destination, out_.string());
+    EXPECT_EQ(ticketed.model, "Cmd");
+    EXPECT_EQ(ticketed.version, "1.0");
+    EXPECT_EQ(ticketed.ticket, "T");
+    EXPECT_NE(ticketed.ticketValues.find("\nJTCopies=7\n"), std::string::npos)
+        << ticketed.ticketValues;
+    EXPECT_EQ(ticketed.file, file_.string());
+    EXPECT_EQ(ticketed.size, 9);
+    EXPECT_EQ(ticketed.result, "sent");
+    EXPECT_EQ(ticketed.bytes,
+              static_cast<std::int64_t>(std::string("BEGIN a.pdf\n%PDF-1.4\n").size()));
+    EXPECT_EQ(ticketed.origin, "cli");
+    EXPECT_EQ(plain.ticket, "");
+    EXPECT_EQ(plain.ticketValues, "");
+    EXPECT_EQ(plain.origin, "window");
+}
+
+TEST_F(SendTest, ADamagedHistoryIsKeptAsideWithOneWarningAndTheSendGoesOn) {
+    WriteQueues({FolderQueue()});
+    const fs::path file = folders_.userFolder / kHistoryFileName;
+    WriteBytes(file, std::string(4096, 'x'));
+    Start();
+    prompt_.told.clear();
+    EXPECT_EQ(Send(false).end, SubmitOutcome::End::Completed);
+    EXPECT_EQ(Sent(), 1u);
+    ASSERT_EQ(prompt_.told.size(), 1u);
+    EXPECT_EQ(prompt_.told[0].first, MessageIcon::Warning);
+    EXPECT_EQ(ReadBytes(file.string() + ".damaged"), std::string(4096, 'x'));
+    EXPECT_EQ(Send(false).end, SubmitOutcome::End::Completed);
+    EXPECT_EQ(prompt_.told.size(), 1u);
+    EXPECT_EQ(JobHistory::Open(file, {})->List({}).size(), 2u);
+}
+
+TEST_F(SendTest, AJobSentAgainTakesItsRecordedValuesAndAChangedFileOnlyAfterAYes) {
+    WriteCmdTicket("T");
+    WriteQueues({FolderQueue("T")});
+    Start();
+    ASSERT_EQ(Send(true).end, SubmitOutcome::End::Completed);
+    const auto copies = [this] {
+        armat::Variant v;
+        ws_->Model().Component()->get_FieldValue(armat::Bstr("JTCopies"), 0, &v);
+        std::string text;
+        armat::VariantToUtf8(v, &text);
+        return text;
+    };
+    ws_->Model().Component()->put_FieldValue(armat::Bstr("JTCopies"), 0, armat::Variant::I4(9));
+    prompt_.log.clear();
+    auto request = ws_->PrepareResend(1, "", false);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(copies(), "2");
+    EXPECT_EQ(prompt_.log, std::vector<std::string>{"refresh"});
+    EXPECT_TRUE(request->withTicket);
+    EXPECT_EQ(request->files, std::vector<std::string>{file_.string()});
+    ui_.files.clear();  // no chooser: the recorded file goes
+    EXPECT_EQ(ws_->Send(*request, frontEnd_).sent, 1);
+    EXPECT_EQ(Sent(), 2u);
+
+    WriteBytes(file_, "%PDF-1.4 changed\n");
+    const std::string question = "The file " + file_.string() +
+                                 " changed since job 1 was sent (its size, modification time or "
+                                 "identity differ). Send it anyway?";
+    prompt_.Expect(question, PromptAnswer::No);
+    EXPECT_FALSE(ws_->PrepareResend(1, "", false));
+    prompt_.Expect(question, PromptAnswer::Yes);
+    EXPECT_TRUE(ws_->PrepareResend(1, "", false));
+    EXPECT_TRUE(ws_->PrepareResend(1, "", true));  // forced: no question
+
+    prompt_.told.clear();
+    EXPECT_FALSE(ws_->PrepareResend(7, "", false));
+    ASSERT_EQ(prompt_.told.size(), 1u);
+    EXPECT_EQ(prompt_.told[0].second, "There is no job 7 in the job history.");
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// Where a submission records each file's job as it starts and ends; the workspace records into
+// the job history.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/history/JobRecord.h"
+
+namespace quillon {
+
+class IJobRecorder {
+public:
+    virtual ~IJobRecorder() = default;
+    // A file's job starts; its id, or 0 when it is not recorded.
+    virtual std::int64_t Started(const std::string& path) = 0;
+    // The job ended; bytes is what the printer took, header and trailer included.
+    virtual void Ended(std::int64_t id, JobResult result, const std::string& message,
+                       std::int64_t bytes) = 0;
+};
+
+}  // namespace quillon
