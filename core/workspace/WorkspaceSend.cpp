@@ -65,7 +65,6 @@ SubmitState Workspace::ForSubmission(const SendRequest& request, IPrompt& prompt
         return TakeLprJobNumber(file, sink);
     };
     s.dontShowErrors = !request.alwaysListRefused && settings_.dontShowErrors != 0;
-    s.files = request.files;
     s.timeouts = TransferTimeouts::FromSeconds(settings_.connectTimeout, settings_.idleTimeout);
     if (request.connectTimeout) s.timeouts.connect = *request.connectTimeout;
     if (request.idleTimeout) s.timeouts.idle = *request.idleTimeout;
