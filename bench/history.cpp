@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "QuietSubmitUI.h"
 #include "RatioReporter.h"
 #include "core/history/JobHistory.h"
 #include "core/queues/PrintQueue.h"
@@ -27,31 +28,7 @@ using namespace quillon;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class QuietUI : public ISubmitUI {
-public:
-    explicit QuietUI(std::vector<std::string> files) : files_(std::move(files)) {}
-    using IPrompt::Tell;
-    PromptAnswer Ask(const std::string&, QuestionIcon, PromptButtons) override {
-        return PromptAnswer::No;
-    }
-    void Tell(const std::string&, MessageIcon, const std::string&) override {}
-    void NextFile(const std::string&) override {}
-    void SetFileRange(std::int64_t, std::uint64_t) override {}
-    void NextBlock() override {}
-    void PumpMessages() override {}
-    bool ShowNotProcessed(const std::vector<RefusedFile>&, bool) override { return false; }
-    bool ChooseFiles(std::vector<std::string>& paths) override {
-        paths = files_;
-        return true;
-    }
-
-protected:
-    void OnShowProgress(int, const std::string&) override {}
-    void OnHideProgress() override {}
-
-private:
-    std::vector<std::string> files_;
-};
+using bench::QuietUI;
 
 fs::path ScratchFolder() {
     std::string pattern = (fs::temp_directory_path() / "quillon-bench-XXXXXX").string();
@@ -86,7 +63,8 @@ void BM_RecordFolderSend(benchmark::State& state) {
             SubmitState s;
             s.currentQueue = &queue;
             s.recorder = recorded ? &recorder : nullptr;
-            QuietUI ui(files);
+            s.files = files;
+            QuietUI ui;
             const auto start = Clock::now();
             SendFilesWithoutTicket(s, ui);
             (recorded ? ours : baseline) += Seconds(Clock::now() - start);

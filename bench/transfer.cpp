@@ -34,33 +34,17 @@
 #include <thread>
 #include <vector>
 
+#include "QuietSubmitUI.h"
 #include "core/platform/Socket.h"
 #include "core/submit/BlockTransfer.h"
 #include "core/submit/FolderOutput.h"
 #include "core/submit/LprClient.h"
-#include "core/submit/SubmitUI.h"
 
 namespace {
 
 using namespace quillon;
 
-class QuietUI : public ISubmitUI {
-public:
-    using IPrompt::Tell;
-    PromptAnswer Ask(const std::string&, QuestionIcon, PromptButtons) override {
-        return PromptAnswer::No;
-    }
-    void Tell(const std::string&, MessageIcon, const std::string&) override {}
-    void NextFile(const std::string&) override {}
-    void SetFileRange(std::int64_t, std::uint64_t) override {}
-    void NextBlock() override {}
-    void PumpMessages() override {}
-    bool ShowNotProcessed(const std::vector<RefusedFile>&, bool) override { return false; }
-
-protected:
-    void OnShowProgress(int, const std::string&) override {}
-    void OnHideProgress() override {}
-};
+using bench::QuietUI;
 
 int Fail(const std::string& what, const NetResult& r) {
     std::fprintf(stderr, "%s: %s (code %d)\n", what.c_str(), r.message.c_str(), r.code);
