@@ -77,6 +77,9 @@ protected:
 
 private:
     void BuildWidgets();
+    // Reads the window settings and opens the window where and as large as they say, on the
+    // screen.
+    void PlaceWindow();
     void BuildStatusBar();
     void Connect();
     void Sync();
