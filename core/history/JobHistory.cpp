@@ -1,8 +1,10 @@
 #include "core/history/JobHistory.h"
 
+#include <chrono>
 #include <ctime>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 #include "core/history/Sqlite.h"
 #include "core/platform/HostIdentity.h"
@@ -83,14 +85,19 @@ int SchemaVersion(sqlite3* db, int& version) {
     return SQLITE_OK;
 }
 
-enum class Readiness { Ready, Damaged, Newer, Failed };
+enum class Readiness { Ready, Damaged, Newer, Busy, Failed };
 
 // WAL, then the schema brought up to date inside one write transaction, so programs that open
 // a new history at once create it once.
 Readiness MakeReady(sqlite3* db, std::string& reason) {
     auto failed = [&](int rc) {
         reason = sqlite3_errstr(rc);
-        return IsDamage(rc) ? Readiness::Damaged : Readiness::Failed;
+        if (IsDamage(rc)) return Readiness::Damaged;
+        // Programs that make a new history at once: changing the journal can be refused without
+        // waiting for the other's lock.
+        const int primary = rc & 0xFF;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Readiness::Busy
+                                                                  : Readiness::Failed;
     };
     int version = 0;
     if (int rc = SchemaVersion(db, version); rc != SQLITE_OK) return failed(rc);
@@ -174,6 +181,8 @@ std::unique_ptr<JobHistory> JobHistory::Open(const fs::path& file, const Message
     const std::string unusable = "The job history " + file.string() +
                                  " cannot be used; jobs are sent without being recorded.\n";
     bool keptAside = false;
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     for (;;) {
         std::string reason;
         sqlite3* db = OpenDatabase(file, reason);
@@ -201,6 +210,14 @@ std::unique_ptr<JobHistory> JobHistory::Open(const fs::path& file, const Message
                 sqlite3_close(db);
                 Report(sink, MessageIcon::Warning,
                        unusable + "It was written by a newer version of the program.");
+                return nullptr;
+            case Readiness::Busy:
+                sqlite3_close(db);
+                if (std::chrono::steady_clock::now() < giveUp) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    continue;
+                }
+                Report(sink, MessageIcon::Warning, unusable + reason);
                 return nullptr;
             case Readiness::Failed:
                 sqlite3_close(db);
