@@ -5,32 +5,23 @@
 #include <filesystem>
 #include <regex>
 
-#include "cli/CliRun.h"
-#include "send/DriverFixture.h"
+#include "cli/CliUserFolderTest.h"
 
 namespace quillon::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class CliHistory : public ::testing::Test {
+class CliHistory : public CliUserFolderTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir.Path().empty());
-        user = dir / "user";
-        out = dir / "out";
-        fs::create_directories(out);
-        globals = std::string("--user-dir '") + user + "' ";
+        CliUserFolderTest::SetUp();
         ASSERT_EQ(
             Cli("queue add Folder --type folder --folder '" + out + "' --model 'Nimbar 9'").status,
             0);
         ASSERT_EQ(Cli("ticket add Folder T1 --attach --set JTCopies=3").status, 0);
         pdf = dir / "a.pdf";
         WriteBytes(pdf, Pdf("a"));
-    }
-
-    CliRun Cli(const std::string& args) {
-        return RunShell(CliProgram() + " " + globals + args, dir / "stderr.txt");
     }
 
     // The output files' contents, emptying the folder.
@@ -51,8 +42,7 @@ protected:
         return lines;
     }
 
-    PlainTempDir dir;
-    std::string user, out, globals, pdf;
+    std::string pdf;
 };
 
 TEST_F(CliHistory, SendPrintsJobLinesThatHistoryListsShowsAndFilters) {

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "cli/CliRun.h"
+#include "cli/CliUserFolderTest.h"
 #include "core/queues/QueueListFile.h"
 #include "send/DriverFixture.h"
 #include "send/PeerSupport.h"
@@ -24,26 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CliSend : public ::testing::Test {
+class CliSend : public CliUserFolderTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(dir.Path().empty());
-        user = dir / "user";
-        out = dir / "out";
-        fs::create_directories(out);
-        globals = std::string("--user-dir '") + user + "' ";
-    }
-
     // A file of 64 MiB of zeros, more than loopback buffers take, written as a hole.
     std::string BigFile() {
         const std::string big = dir / "big.bin";
         { std::ofstream f(big, std::ios::binary); }
         fs::resize_file(big, 64u << 20);
         return big;
-    }
-
-    CliRun Cli(const std::string& args) {
-        return RunShell(CliProgram() + " " + globals + args, dir / "stderr.txt");
     }
 
     // What render shows for the file: the header, or the trailer.
@@ -71,9 +59,6 @@ protected:
         queues.push_back(q);
         ASSERT_TRUE(SaveQueueList(user + "/Queues/Ferrule.que", queues, {}));
     }
-
-    PlainTempDir dir;
-    std::string user, out, globals;
 };
 
 TEST_F(CliSend, NewUserSendsTwoFilesToLprAndAFolderWithANimbarTicket) {
