@@ -82,9 +82,7 @@ int RunHistoryShow(const CliContext& ctx, std::int64_t id) {
     if (!history) return 1;
     const auto row = history->Find(id);
     if (!row) return Fail("There is no job " + std::to_string(id) + " in the job history.");
-    for (const JobField& f : JobFields(*row))
-        std::cout << f.key << '=' << VisibleName(f.value) << '\n';
-    std::cout << '\n' << TicketRecordLines(row->ticketValues);
+    std::cout << JobDetailsText(*row);
     return 0;
 }
 

@@ -44,27 +44,6 @@ constexpr std::size_t kNameWidth = 40;
 
 }  // namespace
 
-std::string VisibleName(const std::string& name, bool keepLineBreaks) {
-    std::string shown;
-    for (char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 0x20 && u != 0x7F) || (keepLineBreaks && c == '\n')) {
-            shown += c;
-        } else if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            shown += hex;
-        }
-    }
-    return shown;
-}
-
 TerminalSubmitUI::TerminalSubmitUI(std::ostream& out, bool bar) : out_(out), bar_(bar) {
     gInterrupts = 0;
     gStopSignal = 0;

@@ -10,13 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/VisibleText.h"
 #include "core/submit/SubmitUI.h"
 
 namespace quillon::cli {
-
-// A name as one line of a terminal: control characters written as \n, \t, \x1B ...;
-// keepLineBreaks leaves line breaks as they are (for messages of several lines).
-std::string VisibleName(const std::string& name, bool keepLineBreaks = false);
 
 class TerminalSubmitUI : public ISubmitUI {
 public:

@@ -153,6 +153,16 @@ void KeepAside(const fs::path& file) {
     }
 }
 
+// %text% with the LIKE wildcards of text taken literally.
+std::string LikePattern(const std::string& text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + '%';
+}
+
 std::int64_t Now() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
@@ -293,16 +303,49 @@ std::vector<JobRecord> JobHistory::List(const HistoryFilter& f) {
     std::string sql = std::string("SELECT ") + kColumns + " FROM jobs WHERE started >= ?";
     if (!f.queue.empty()) sql += " AND queue = ?";
     if (!f.result.empty()) sql += " AND result = ?";
+    if (f.beforeId > 0) sql += " AND id < ?";
+    if (f.afterId > 0) sql += " AND id > ?";
+    if (!f.text.empty())
+        sql +=
+            " AND (file LIKE ? ESCAPE '\\' OR queue LIKE ? ESCAPE '\\' OR ticket LIKE ? "
+            "ESCAPE '\\' OR message LIKE ? ESCAPE '\\')";
     sql += " ORDER BY id DESC LIMIT ?";
     Statement s(db_, sql);
     s.Bind(f.sinceTime);
     if (!f.queue.empty()) s.Bind(f.queue);
     if (!f.result.empty()) s.Bind(f.result);
+    if (f.beforeId > 0) s.Bind(f.beforeId);
+    if (f.afterId > 0) s.Bind(f.afterId);
+    if (!f.text.empty()) {
+        const std::string pattern = LikePattern(f.text);
+        s.Bind(pattern, pattern, pattern, pattern);
+    }
     s.Bind(f.limit);
     std::vector<JobRecord> rows;
     while (s.Step() == SQLITE_ROW)
         rows.push_back(ReadRow(s));
     return rows;
+}
+
+std::vector<std::string> JobHistory::QueueNames() {
+    // One index probe per name instead of a walk over every job.
+    Statement s(db_,
+                "WITH RECURSIVE names(name) AS (SELECT min(queue) FROM jobs UNION ALL "
+                "SELECT (SELECT min(queue) FROM jobs WHERE queue > name) FROM names "
+                "WHERE name IS NOT NULL) SELECT name FROM names WHERE name IS NOT NULL");
+    std::vector<std::string> names;
+    while (s.Step() == SQLITE_ROW)
+        names.push_back(s.Text(0));
+    return names;
+}
+
+HistoryStamp JobHistory::Stamp() {
+    HistoryStamp stamp;
+    if (!dataVersion_) dataVersion_ = std::make_unique<Statement>(db_, "PRAGMA data_version");
+    if (dataVersion_->Step() == SQLITE_ROW) stamp.others = dataVersion_->Int(0);
+    dataVersion_->Reset();
+    stamp.own = sqlite3_total_changes64(db_);
+    return stamp;
 }
 
 }  // namespace quillon

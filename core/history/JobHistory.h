@@ -30,7 +30,20 @@ struct HistoryFilter {
     std::string queue;           // empty: every queue
     std::string result;          // empty: every result
     std::int64_t sinceTime = 0;  // seconds since the epoch; rows that started before are left out
-    int limit = 100;             // at most this many, newest first
+    // Only rows whose file, queue, ticket or message holds this text (ASCII letters of either
+    // case); empty: every row.
+    std::string text;
+    std::int64_t beforeId = 0;  // only rows older than this id (the next page); 0: from the newest
+    std::int64_t afterId = 0;   // only rows newer than this id (the jobs since)
+    int limit = 100;            // at most this many, newest first
+};
+
+// Changes whenever a job is written, by this program or another; cheap to ask for (no read of
+// the file), so that a window can poll it.
+struct HistoryStamp {
+    std::int64_t others = 0;  // PRAGMA data_version: commits of other connections
+    std::int64_t own = 0;     // rows this connection changed
+    bool operator==(const HistoryStamp&) const = default;
 };
 
 class JobHistory {
@@ -61,6 +74,9 @@ public:
     std::optional<JobRecord> Find(std::int64_t id);
     // Newest first.
     std::vector<JobRecord> List(const HistoryFilter& filter);
+    // The queue names of the recorded jobs, sorted.
+    std::vector<std::string> QueueNames();
+    HistoryStamp Stamp();
 
     const std::filesystem::path& File() const { return file_; }
 
@@ -75,6 +91,7 @@ private:
     std::string host_;
     Statement insert_;
     Statement complete_;
+    std::unique_ptr<Statement> dataVersion_;  // prepared on the first Stamp()
 };
 
 }  // namespace quillon
