@@ -24,6 +24,7 @@ enum class Command : int {
     MainHelp = 32797,
     TicketsHelp = 32790,
     About = 32778,
+    JobHistory = 32850,
 };
 
 inline constexpr std::array kAllCommands = {
@@ -44,6 +45,7 @@ inline constexpr std::array kAllCommands = {
     Command::MainHelp,
     Command::TicketsHelp,
     Command::About,
+    Command::JobHistory,
 };
 
 // One flag per command; every command starts enabled.

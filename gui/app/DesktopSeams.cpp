@@ -14,8 +14,9 @@ namespace quillon::app {
 
 void InstallDesktopSeams(CFerruleDlg& window, IPrompt& prompt, IFileChooser& chooser) {
     WindowSeams& seams = window.seams();
+    seams.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     seams.openHelp = [&window, &prompt](const std::filesystem::path& file) {
-        ShowHelp(&window, prompt, file, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+        ShowHelp(&window, prompt, file, window.seams().openUrl);
     };
     // The queue dialog's Help button opens the main help, wherever the focus was.
     seams.queueDialog =

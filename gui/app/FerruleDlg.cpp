@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "gui/adapters/EditorAdapter.h"
+#include "gui/app/HistoryWindow.h"
 #include "gui/editor/UIEditor.h"
 
 namespace quillon::app {
@@ -250,23 +251,66 @@ void CFerruleDlg::RunCommand(Command c) {
         case Command::About:
             if (seams_.about) seams_.about(ws_->folders().InstallSettingsFile());
             break;
+        case Command::JobHistory:
+            ShowHistory();
+            break;
     }
     Sync();
 }
 
 void CFerruleDlg::SendFiles(bool withTicket, std::vector<std::string> files) {
-    if (!seams_.submitUI) return;
-    const std::unique_ptr<ISubmitUI> ui = seams_.submitUI(this);
-    SendFrontEnd frontEnd{*ui, seams_.queueDialog, seams_.ticketDialog};
     SendRequest request;
     request.withTicket = withTicket;
     request.files = std::move(files);
+    Send(request);
+}
+
+void CFerruleDlg::Send(const SendRequest& request) {
+    if (!seams_.submitUI) return;
+    const std::unique_ptr<ISubmitUI> ui = seams_.submitUI(this);
+    SendFrontEnd frontEnd{*ui, seams_.queueDialog, seams_.ticketDialog};
     SetContentsEnabled(false);
-    const QString summary = QString::fromStdString(SendSummary(ws_->Send(request, frontEnd)));
+    const SubmitOutcome outcome = ws_->Send(request, frontEnd);
     SetContentsEnabled(true);
-    sendStatus_->setText(summary);
+    lastSendJobs_.clear();
+    for (const FileJob& job : outcome.jobs)
+        if (job.id > 0) lastSendJobs_.insert(job.id);
+    const QString summary = QString::fromStdString(SendSummary(outcome));
+    QString shown = summary.toHtmlEscaped();
+    if (!lastSendJobs_.empty())
+        shown += QStringLiteral("&nbsp;&nbsp;<a href=\"history\">Show in Job History</a>");
+    sendStatus_->setText(shown);
     // A named label's text is not on the accessibility bus; its description is.
     sendStatus_->setAccessibleDescription(summary);
+    if (history_) history_->ShowJobs(lastSendJobs_);
+}
+
+void CFerruleDlg::SendAgain(std::int64_t id) {
+    if (ws_->Busy()) return;
+    const std::optional<SendRequest> request = ws_->PrepareResend(id, {}, false);
+    if (request) Send(*request);
+    Sync();
+}
+
+HistoryWindow* CFerruleDlg::historyWindow() const {
+    return history_;
+}
+
+HistoryWindow* CFerruleDlg::ShowHistory(const std::set<std::int64_t>& ids) {
+    if (!history_) {
+        HistoryActions actions;
+        actions.sendAgain = [this](std::int64_t id) { SendAgain(id); };
+        actions.busy = [this] { return ws_->Busy(); };
+        actions.openUrl = [this](const QUrl& url) {
+            if (seams_.openUrl) seams_.openUrl(url);
+        };
+        history_ = new HistoryWindow(ws_->History(), *seams_.prompt, std::move(actions), this);
+    }
+    history_->show();
+    history_->raise();
+    history_->activateWindow();
+    history_->ShowJobs(ids);
+    return history_;
 }
 
 namespace {

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 
 #include "core/workspace/Workspace.h"
 #include "gui/app/MainMenu.h"
@@ -21,6 +23,8 @@ class QPushButton;
 class QTreeWidget;
 
 namespace quillon::app {
+
+class HistoryWindow;
 
 // What the window asks of the world outside: tests replace each part.
 struct WindowSeams {
@@ -35,6 +39,8 @@ struct WindowSeams {
     std::function<bool(WindowSettings&)> options;
     // The About box with the Copyright text of Quillon.ini.
     std::function<void(const std::filesystem::path& quillonIni)> about;
+    // The desktop opens a web or mail link, or a folder.
+    std::function<void(const QUrl&)> openUrl;
     bool buildEditor = true;  // false: no ticket editor widgets (benchmarks of the lists alone)
 };
 
@@ -55,8 +61,14 @@ public:
     QTreeWidget* ticketList() const { return ticketList_; }
     QPushButton* expandButton() const { return expandButton_; }
     QGroupBox* editorArea() const { return editorArea_; }
-    // What the last send did, in the status bar.
+    // What the last send did, in the status bar, with a link to its jobs in the job history.
     QLabel* sendStatus() const { return sendStatus_; }
+    // The Job History window with the jobs of ids marked and the newest of them selected; made
+    // on the first call.
+    HistoryWindow* ShowHistory(const std::set<std::int64_t>& ids = {});
+    HistoryWindow* historyWindow() const;
+    // Sends job id of the job history again, as quillon-cli resend does.
+    void SendAgain(std::int64_t id);
     QWidget* editorWidget() const;
     // The actions the queue list's context menu offers: the Queues menu without Exit and its
     // separator.
@@ -94,6 +106,7 @@ private:
 
     // files: chosen already (dropped on the window); none: the file chooser asks.
     void SendFiles(bool withTicket, std::vector<std::string> files = {});
+    void Send(const SendRequest& request);
     void OpenHelp(const std::filesystem::path& file);
     void Finish(CloseResult result);
 
@@ -107,6 +120,8 @@ private:
     QWidget* formHost_ = nullptr;  // in the editor area's scroll area; holds the editor
     int widthAddedByEditor_ = 0;   // by the last Show: what Hide takes back
     QLabel* sendStatus_ = nullptr;
+    std::set<std::int64_t> lastSendJobs_;  // in the job history; the status line links to them
+    QPointer<HistoryWindow> history_;
     QPointer<QWidget> editor_;   // the current editor's widget, owned by the workspace
     std::string modelHelpFile_;  // kept when the editor goes
     bool syncing_ = false;       // list changes made by Sync() are no selection

@@ -139,7 +139,11 @@ void CFerruleDlg::BuildStatusBar() {
     sendStatus_ = new QLabel(statusBar());
     sendStatus_->setObjectName(QStringLiteral("sendStatus"));
     sendStatus_->setAccessibleName(QStringLiteral("Last send"));
-    sendStatus_->setTextFormat(Qt::PlainText);
+    // The send's summary, escaped, with a link to its jobs in the job history.
+    sendStatus_->setTextFormat(Qt::RichText);
+    sendStatus_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                         Qt::LinksAccessibleByKeyboard);
+    connect(sendStatus_, &QLabel::linkActivated, this, [this] { ShowHistory(lastSendJobs_); });
     statusBar()->addWidget(sendStatus_, 1);
 }
 

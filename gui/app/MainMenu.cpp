@@ -55,7 +55,8 @@ MainMenu BuildMainMenu(QMenuBar* bar) {
                             {Command::TicketsSetDefault, "Set De&fault", "SetDefault"}});
     AddMenu(bar, menu, "&Print", "Print",
             {{Command::SendWithTicket, "Send Files &With Ticket...", "SendWithTicket"},
-             {Command::SendWithoutTicket, "Send Files With&out Ticket...", "SendWithoutTicket"}});
+             {Command::SendWithoutTicket, "Send Files With&out Ticket...", "SendWithoutTicket"},
+             {Command::JobHistory, "Job &History", "JobHistory"}});
     AddMenu(bar, menu, "Too&ls", "Tools", {{Command::Options, "&Options", "Options"}});
     AddMenu(bar, menu, "&Help", "Help",
             {{Command::MainHelp, "&Main Help", "MainHelp"},
@@ -66,6 +67,7 @@ MainMenu BuildMainMenu(QMenuBar* bar) {
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     menu[Command::SendWithTicket]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     menu[Command::SendWithoutTicket]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    menu[Command::JobHistory]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     // F1 is the window's context help (the model's help where the focus is in the editor): the
     // menu shows it beside Main Help, where it acts only while the menu is open.
     QAction* help = menu[Command::MainHelp];

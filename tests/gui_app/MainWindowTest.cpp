@@ -35,6 +35,7 @@ TEST_F(WindowTest, EveryCommandCarriesItsNameAndIdAndTheListsTheirNames) {
                                                     {"menu.Tickets.SetDefault", 32785},
                                                     {"menu.Print.SendWithTicket", 32788},
                                                     {"menu.Print.SendWithoutTicket", 32793},
+                                                    {"menu.Print.JobHistory", 32850},
                                                     {"menu.Tools.Options", 32795},
                                                     {"menu.Help.MainHelp", 32797},
                                                     {"menu.Help.TicketsHelp", 32790},
@@ -63,7 +64,8 @@ TEST_F(WindowTest, AnEmptyListEnablesOnlyAddExitAndTheOtherMenus) {
     for (Command c : kAllCommands) {
         const bool on = c == Command::QueuesAdd || c == Command::Exit ||
                         c == Command::SendWithTicket || c == Command::SendWithoutTicket ||
-                        c == Command::Options || c == Command::MainHelp || c == Command::About;
+                        c == Command::Options || c == Command::MainHelp || c == Command::About ||
+                        c == Command::JobHistory;
         EXPECT_EQ(Action(c)->isEnabled(), on) << static_cast<int>(c);
     }
     EXPECT_EQ(window_->ticketList()->topLevelItemCount(), 0);

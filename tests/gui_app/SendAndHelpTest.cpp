@@ -187,8 +187,10 @@ TEST_F(SendTest, TheStatusBarSaysWhatEverySendDid) {
     WriteBytes(b, "second");
     ObservingSubmitUI::chosen = {a.string(), b.string()};
     w.RunCommand(Command::SendWithoutTicket);
-    EXPECT_EQ(w.sendStatus()->text(), "Sent 2 of 2 files to Out");
-    EXPECT_EQ(w.sendStatus()->accessibleDescription(), w.sendStatus()->text());
+    EXPECT_EQ(w.sendStatus()->accessibleDescription(), "Sent 2 of 2 files to Out");
+    // With a link to the send's jobs in the job history.
+    EXPECT_EQ(w.sendStatus()->text(),
+              "Sent 2 of 2 files to Out&nbsp;&nbsp;<a href=\"history\">Show in Job History</a>");
 
     // A send that ends before any file says so too, instead of leaving the last one's words.
     ObservingSubmitUI::chosen.clear();
@@ -229,7 +231,7 @@ TEST_F(SendTest, FilesDroppedOnTheWindowAreSentWithTheTicket) {
     EXPECT_TRUE(Drop(w, {QUrl::fromLocalFile(QString::fromStdString(a.string())),
                          QUrl::fromLocalFile(QString::fromStdString(b.string()))}));
     EXPECT_FALSE(ObservingSubmitUI::busy);  // no file chooser was opened
-    EXPECT_EQ(w.sendStatus()->text(), "Sent 2 of 2 files to Out");
+    EXPECT_EQ(w.sendStatus()->accessibleDescription(), "Sent 2 of 2 files to Out");
     std::string written;
     for (const auto& entry : fs::directory_iterator(out.queueOrFolder))
         written += ReadBytes(entry.path());
