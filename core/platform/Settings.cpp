@@ -91,9 +91,11 @@ std::string SaveWindowSettings(const std::filesystem::path& iniPath, const Windo
                               {"Maximized", s.maximized}});
 }
 
-std::string SaveTransferTimeouts(const std::filesystem::path& iniPath, const WindowSettings& s) {
-    return SaveKeys(iniPath,
-                    {{"ConnectTimeout", s.connectTimeout}, {"IdleTimeout", s.idleTimeout}});
+std::string SaveOptionSettings(const std::filesystem::path& iniPath, const WindowSettings& s) {
+    return SaveKeys(iniPath, {{"ConnectTimeout", s.connectTimeout},
+                              {"IdleTimeout", s.idleTimeout},
+                              {"HistoryDays", s.historyDays},
+                              {"HistoryMaxJobs", s.historyMaxJobs}});
 }
 
 std::size_t SelectedQueueRow(int currentQueue, std::size_t queueCount) {

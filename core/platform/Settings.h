@@ -38,12 +38,12 @@ struct WindowSettings {
     int height = 0;
     int maximized = 0;
     int dontShowErrors = 0;
-    // Transfer timeouts in seconds (ConnectTimeout, IdleTimeout), written by SaveTransferTimeouts
+    // Transfer timeouts in seconds (ConnectTimeout, IdleTimeout), written by SaveOptionSettings
     // when the Options dialog confirms; TransferTimeouts::FromSeconds takes out-of-range values.
     int connectTimeout = TransferTimeouts::kDefaultConnectSeconds;
     int idleTimeout = TransferTimeouts::kDefaultIdleSeconds;
     // How long the job history keeps a job (HistoryDays) and how many it keeps (HistoryMaxJobs);
-    // 0 or below: no limit of that kind.
+    // 0 or below: no limit of that kind. Written by SaveOptionSettings.
     int historyDays = 90;
     int historyMaxJobs = 100'000;
 };
@@ -65,8 +65,9 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
 // Writes the window keys in their order, keeping the rest of the file. Returns the error
 // text, empty on success.
 std::string SaveWindowSettings(const std::filesystem::path& iniPath, const WindowSettings& s);
-// Writes ConnectTimeout and IdleTimeout in the same way.
-std::string SaveTransferTimeouts(const std::filesystem::path& iniPath, const WindowSettings& s);
+// Writes what the Options dialog sets at once, in the same way: ConnectTimeout, IdleTimeout,
+// HistoryDays and HistoryMaxJobs.
+std::string SaveOptionSettings(const std::filesystem::path& iniPath, const WindowSettings& s);
 
 // The queue row that CurrentQueue selects: row 0 when the value lies outside the list.
 std::size_t SelectedQueueRow(int currentQueue, std::size_t queueCount);

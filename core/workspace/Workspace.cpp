@@ -254,8 +254,8 @@ CloseResult Workspace::CloseSteps() {
     return CloseResult::Close;
 }
 
-bool Workspace::SaveTimeouts() {
-    const std::string error = SaveTransferTimeouts(folders_.SettingsFile(), settings_);
+bool Workspace::SaveOptions() {
+    const std::string error = SaveOptionSettings(folders_.SettingsFile(), settings_);
     if (error.empty()) return true;
     prompt_.Tell(error, MessageIcon::Error);
     return false;

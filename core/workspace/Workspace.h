@@ -198,8 +198,9 @@ public:
     bool TicketChangedPrompt();
 
     // --- settings and close ----------------------------------------------------------------
-    // Writes ConnectTimeout and IdleTimeout at once (the Options dialog); false after a message.
-    bool SaveTimeouts();
+    // Writes the timeouts and the history's limits at once (the Options dialog); false after a
+    // message.
+    bool SaveOptions();
     CloseResult Close(bool automationHeld);
     CloseResult Exit();
 

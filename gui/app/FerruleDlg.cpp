@@ -240,7 +240,7 @@ void CFerruleDlg::RunCommand(Command c) {
             SendFiles(false);
             break;
         case Command::Options:
-            if (seams_.options && seams_.options(ws_->Settings())) ws_->SaveTimeouts();
+            if (seams_.options && seams_.options(ws_->Settings())) ws_->SaveOptions();
             break;
         case Command::MainHelp:
             OpenHelp(ws_->folders().helpFolder / "mainHelp.html");

@@ -1,5 +1,7 @@
 #include "gui/dialogs/SettingsDlg.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,6 +28,21 @@ QSpinBox* Seconds(const QString& role, const QString& name, int value, int fallb
     return box;
 }
 
+// A limit of the job history: 0 (shown as "No limit") keeps every job.
+QSpinBox* Limit(const QString& role, const QString& name, int value, int most,
+                const QString& suffix) {
+    auto* box = Named(new QSpinBox, role, name);
+    box->setRange(0, most);
+    box->setSpecialValueText(QStringLiteral("No limit"));
+    box->setSuffix(suffix);
+    box->setGroupSeparatorShown(true);
+    box->setValue(value > 0 ? std::min(value, most) : 0);
+    return box;
+}
+
+constexpr int kMostDays = 36'500;
+constexpr int kMostJobs = 100'000'000;
+
 }  // namespace
 
 SettingsDlg::SettingsDlg(const WindowSettings& settings, QWidget* parent) : QDialog(parent) {
@@ -50,6 +67,19 @@ SettingsDlg::SettingsDlg(const WindowSettings& settings, QWidget* parent) : QDia
     for (QSpinBox* box : {connect_, idle_})
         qobject_cast<QLabel*>(form->labelForField(box))->setBuddy(box);
 
+    auto* history = Named(new QGroupBox("Job history"), "historyGroup", "Job history");
+    historyDays_ = Limit("historyDays", "Keep jobs for", settings.historyDays, kMostDays,
+                         QStringLiteral(" days"));
+    historyJobs_ = Limit("historyMaxJobs", "Keep at most", settings.historyMaxJobs, kMostJobs,
+                         QStringLiteral(" jobs"));
+    auto* limits = new QFormLayout(history);
+    limits->addRow(Named(new QLabel("Keep jobs &for:"), "label.historyDays", "Keep jobs for"),
+                   historyDays_);
+    limits->addRow(Named(new QLabel("Keep at &most:"), "label.historyMaxJobs", "Keep at most"),
+                   historyJobs_);
+    for (QSpinBox* box : {historyDays_, historyJobs_})
+        qobject_cast<QLabel*>(limits->labelForField(box))->setBuddy(box);
+
     auto* ok = Named(new QPushButton("OK"), ids::kOk, "OK");
     auto* cancel = Named(new QPushButton("Cancel"), ids::kCancel, "Cancel");
     ok->setDefault(true);
@@ -64,6 +94,7 @@ SettingsDlg::SettingsDlg(const WindowSettings& settings, QWidget* parent) : QDia
     auto* top = new QVBoxLayout(this);
     top->addWidget(group);
     top->addWidget(timeouts);
+    top->addWidget(history);
     top->addLayout(buttons);
     setMinimumWidth(320);
 }
@@ -72,6 +103,8 @@ void SettingsDlg::Apply(WindowSettings& settings) const {
     settings.dontShowErrors = display_->isChecked() ? 0 : 1;
     settings.connectTimeout = connect_->value();
     settings.idleTimeout = idle_->value();
+    settings.historyDays = historyDays_->value();
+    settings.historyMaxJobs = historyJobs_->value();
 }
 
 bool RunSettingsDialog(QWidget* parent, WindowSettings& settings) {

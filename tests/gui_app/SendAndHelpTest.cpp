@@ -269,7 +269,7 @@ TEST_F(WindowTest, HelpOpensTheMainHelpOrTheModelHelpByWhereTheFocusIs) {
     EXPECT_EQ(helpOpened.back(), folders_.helpFolder / "cases.html");
 }
 
-TEST_F(WindowTest, OptionsKeepTheTimeoutsAtOnceAndDontShowErrorsAtClose) {
+TEST_F(WindowTest, OptionsKeepTheTimeoutsAndHistoryLimitsAtOnceAndDontShowErrorsAtClose) {
     app::CFerruleDlg& w = Open();
     struct Case {
         bool confirmed;
@@ -281,6 +281,8 @@ TEST_F(WindowTest, OptionsKeepTheTimeoutsAtOnceAndDontShowErrorsAtClose) {
             s.dontShowErrors = 1;
             s.connectTimeout = c.connect;
             s.idleTimeout = 7;
+            s.historyDays = 30;
+            s.historyMaxJobs = 0;
             return true;
         };
         w.RunCommand(Command::Options);
@@ -288,6 +290,8 @@ TEST_F(WindowTest, OptionsKeepTheTimeoutsAtOnceAndDontShowErrorsAtClose) {
     const std::string ini = ReadBytes(folders_.SettingsFile());
     EXPECT_NE(ini.find("ConnectTimeout=6\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("IdleTimeout=7\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("HistoryDays=30\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("HistoryMaxJobs=0\n"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("DontShowErrors"), std::string::npos) << ini;
     EXPECT_EQ(w.workspace().Settings().dontShowErrors, 1);
     fs::path about;

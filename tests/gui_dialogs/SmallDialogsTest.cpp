@@ -59,7 +59,8 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
     WindowSettings s;
     s.dontShowErrors = 1;
     s.connectTimeout = 5;
-    s.idleTimeout = 0;  // out of range: the transports use their default
+    s.idleTimeout = 0;      // out of range: the transports use their default
+    s.historyMaxJobs = -5;  // below 0: no limit, as 0 is
     SettingsDlg dialog(s);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Settings Dialog");
@@ -67,6 +68,8 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(Find<QSpinBox>(&dialog, "connectTimeout")->value(), 5);
     EXPECT_EQ(Find<QSpinBox>(&dialog, "idleTimeout")->value(), 60);
+    EXPECT_EQ(Find<QSpinBox>(&dialog, "historyDays")->value(), 90);
+    EXPECT_EQ(Find<QSpinBox>(&dialog, "historyMaxJobs")->text(), "No limit");
     Screenshot(&dialog, "settings-dialog");
 
     WindowSettings kept = s;
@@ -80,12 +83,16 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
     WhenModal([](QWidget* w) {
         Find<QCheckBox>(w, ids::kDisplayNotProcessed)->setChecked(true);
         Find<QSpinBox>(w, "idleTimeout")->setValue(120);
+        Find<QSpinBox>(w, "historyDays")->setValue(0);
+        Find<QSpinBox>(w, "historyMaxJobs")->setValue(5000);
         Click(Find<QPushButton>(w, ids::kOk));
     });
     EXPECT_TRUE(RunSettingsDialog(nullptr, s));
     EXPECT_EQ(s.dontShowErrors, 0);
     EXPECT_EQ(s.connectTimeout, 5);
     EXPECT_EQ(s.idleTimeout, 120);
+    EXPECT_EQ(s.historyDays, 0);
+    EXPECT_EQ(s.historyMaxJobs, 5000);
 }
 
 TEST(AboutBox, ShowsTheCopyrightOfQuillonIniAtEachOpening) {
