@@ -19,8 +19,8 @@
 #include <QTableView>
 
 #include "core/history/JobHistory.h"
-#include "gui/app/HistoryModel.h"
-#include "gui/app/HistoryWindow.h"
+#include "gui/dialogs/HistoryModel.h"
+#include "gui/dialogs/HistoryWindow.h"
 
 namespace fs = std::filesystem;
 using namespace quillon;
@@ -109,9 +109,9 @@ Comparison Compare(W window, P plain) {
 
 double PlainTable(QSize size) {
     const auto t0 = Clock::now();
-    QStandardItemModel model(kPlainRows, app::HistoryModel::ColumnCount);
+    QStandardItemModel model(kPlainRows, HistoryModel::ColumnCount);
     for (int r = 0; r < kPlainRows; ++r)
-        for (int c = 0; c < app::HistoryModel::ColumnCount; ++c)
+        for (int c = 0; c < HistoryModel::ColumnCount; ++c)
             model.setItem(r, c, new QStandardItem(QStringLiteral("cell %1.%2").arg(r).arg(c)));
     QTableView view;
     view.setModel(&model);
@@ -121,9 +121,9 @@ double PlainTable(QSize size) {
     return Seconds(Clock::now() - t0);
 }
 
-double HistoryWindow(JobHistory& history, IPrompt& prompt, int& rows, QSize& size) {
+double WindowStart(JobHistory& history, IPrompt& prompt, int& rows, QSize& size) {
     const auto t0 = Clock::now();
-    app::HistoryWindow w(&history, prompt, {});
+    HistoryWindow w(&history, prompt, {});
     w.show();
     w.grab();
     const double s = Seconds(Clock::now() - t0);
@@ -145,9 +145,9 @@ int main(int argc, char** argv) {
 
     int rows = 0;
     QSize size;
-    HistoryWindow(*history, prompt, rows, size);  // warm-up: fonts, styles, plugins
+    WindowStart(*history, prompt, rows, size);  // warm-up: fonts, styles, plugins
     PlainTable(size);
-    const Comparison c = Compare([&] { return HistoryWindow(*history, prompt, rows, size); },
+    const Comparison c = Compare([&] { return WindowStart(*history, prompt, rows, size); },
                                  [&] { return PlainTable(size); });
     std::printf(
         "history window over %d jobs (%d rows read): window %.1f ms, plain table of %d "

@@ -16,7 +16,7 @@
 #include <QTreeWidget>
 
 #include "gui/adapters/EditorAdapter.h"
-#include "gui/app/HistoryWindow.h"
+#include "gui/dialogs/HistoryWindow.h"
 #include "gui/editor/UIEditor.h"
 
 namespace quillon::app {

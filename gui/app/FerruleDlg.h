@@ -22,9 +22,11 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-namespace quillon::app {
-
+namespace quillon {
 class HistoryWindow;
+}
+
+namespace quillon::app {
 
 // What the window asks of the world outside: tests replace each part.
 struct WindowSeams {

@@ -11,8 +11,8 @@
 
 #include "WindowFixture.h"
 #include "core/history/JobText.h"
-#include "gui/app/HistoryModel.h"
-#include "gui/app/HistoryWindow.h"
+#include "gui/dialogs/HistoryModel.h"
+#include "gui/dialogs/HistoryWindow.h"
 
 namespace quillon::test {
 namespace {
@@ -32,7 +32,7 @@ JobRecord Job(const std::string& queue, const std::string& file) {
 }
 
 // Reads every page the model still holds back.
-int AllRows(app::HistoryModel& m) {
+int AllRows(HistoryModel& m) {
     while (m.canFetchMore({}))
         m.fetchMore({});
     return m.rowCount();
@@ -45,8 +45,8 @@ protected:
         ASSERT_TRUE(history);
     }
 
-    std::unique_ptr<app::HistoryWindow> Window() {
-        return std::make_unique<app::HistoryWindow>(history.get(), prompt, app::HistoryActions{});
+    std::unique_ptr<HistoryWindow> Window() {
+        return std::make_unique<HistoryWindow>(history.get(), prompt, HistoryActions{});
     }
 
     std::int64_t Add(JobHistory& h, const std::string& queue, JobResult result,
@@ -71,13 +71,13 @@ TEST_F(HistoryWindowTest, PagesAreReadAsTheTableScrollsAndTheFiltersNarrowThem) 
         if (i == 7) failed = id;
     }
     auto w = Window();
-    app::HistoryModel& m = *w->model();
-    EXPECT_EQ(m.rowCount(), app::HistoryModel::kPageSize);
+    HistoryModel& m = *w->model();
+    EXPECT_EQ(m.rowCount(), HistoryModel::kPageSize);
     EXPECT_EQ(m.Job(0)->id, 250);
     w->show();
     w->table()->scrollToBottom();
     QCoreApplication::processEvents();
-    EXPECT_GT(m.rowCount(), app::HistoryModel::kPageSize);
+    EXPECT_GT(m.rowCount(), HistoryModel::kPageSize);
     EXPECT_EQ(m.RowOf(1), 249);
     EXPECT_EQ(m.rowCount(), 250);
 
@@ -95,10 +95,10 @@ TEST_F(HistoryWindowTest, PagesAreReadAsTheTableScrollsAndTheFiltersNarrowThem) 
     w->resultFilter()->setCurrentIndex(0);
     // Typing filters once it pauses, not at every key.
     QTest::keyClicks(w->textFilter(), "REFUSED");
-    EXPECT_EQ(m.rowCount(), app::HistoryModel::kPageSize);
+    EXPECT_EQ(m.rowCount(), HistoryModel::kPageSize);
     QTRY_COMPARE(m.rowCount(), 1);
     EXPECT_EQ(m.Job(0)->id, failed);
-    EXPECT_EQ(m.data(m.index(0, app::HistoryModel::Result), Qt::DisplayRole), "failed");
+    EXPECT_EQ(m.data(m.index(0, HistoryModel::Result), Qt::DisplayRole), "failed");
 }
 
 TEST_F(HistoryWindowTest, TheSelectedJobShowsEveryFieldAsHistoryShowPrintsThem) {
@@ -122,7 +122,7 @@ TEST_F(HistoryWindowTest, JobsOfOtherProgramsAppearAsTheyStartAndEnd) {
     auto other = JobHistory::Open(history->File(), sink.sink());
     ASSERT_TRUE(other);
     auto w = Window();
-    app::HistoryModel& m = *w->model();
+    HistoryModel& m = *w->model();
     w->table()->selectRow(0);
     QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&m, &QAbstractItemModel::rowsInserted);
@@ -132,11 +132,11 @@ TEST_F(HistoryWindowTest, JobsOfOtherProgramsAppearAsTheyStartAndEnd) {
     const std::int64_t running = other->Start(Job("Offset", "/in/b.pdf"));
     w->Poll();
     ASSERT_EQ(m.rowCount(), 2);
-    EXPECT_EQ(m.data(m.index(0, app::HistoryModel::Result), Qt::DisplayRole), "running");
+    EXPECT_EQ(m.data(m.index(0, HistoryModel::Result), Qt::DisplayRole), "running");
     EXPECT_EQ(w->queueFilter()->findText("Offset"), 1);
     other->Complete(running, JobResult::Failed, "Connection refused", 0);
     w->Poll();
-    EXPECT_EQ(m.data(m.index(0, app::HistoryModel::Result), Qt::DisplayRole), "failed");
+    EXPECT_EQ(m.data(m.index(0, HistoryModel::Result), Qt::DisplayRole), "failed");
     EXPECT_EQ(resets.count(), 0);
     // The selection stays on its job as rows come on top.
     EXPECT_TRUE(w->details()->toPlainText().startsWith(QString("id=%1\n").arg(first)));
@@ -217,10 +217,10 @@ TEST_F(HistoryFromWindow, TheStatusLineOpensTheRunAndSendAgainSendsItsFileOnceMo
     EXPECT_EQ(w.historyWindow(), nullptr);
 
     emit w.sendStatus()->linkActivated("history");
-    app::HistoryWindow* hw = w.historyWindow();
+    HistoryWindow* hw = w.historyWindow();
     ASSERT_NE(hw, nullptr);
     EXPECT_TRUE(hw->isVisible());
-    app::HistoryModel& m = *hw->model();
+    HistoryModel& m = *hw->model();
     ASSERT_EQ(m.rowCount(), 1);
     EXPECT_TRUE(m.data(m.index(0, 0), Qt::FontRole).value<QFont>().bold());
     EXPECT_TRUE(hw->details()->toPlainText().contains("origin=window\n"));
@@ -265,7 +265,7 @@ TEST_F(HistoryFromWindow, OpenContainingFolderHandsTheFoldersAddressToTheDesktop
     chosen = {file.string()};
     w.RunCommand(Command::SendWithoutTicket);
     w.RunCommand(Command::JobHistory);
-    app::HistoryWindow* hw = w.historyWindow();
+    HistoryWindow* hw = w.historyWindow();
     ASSERT_NE(hw, nullptr);
     hw->table()->selectRow(0);
     hw->openFolderButton()->click();

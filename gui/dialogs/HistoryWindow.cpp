@@ -1,4 +1,4 @@
-#include "gui/app/HistoryWindow.h"
+#include "gui/dialogs/HistoryWindow.h"
 
 #include <filesystem>
 
@@ -15,10 +15,10 @@
 #include <QTimer>
 
 #include "core/history/JobText.h"
-#include "gui/app/HistoryModel.h"
+#include "gui/dialogs/HistoryModel.h"
 #include "gui/dialogs/Naming.h"
 
-namespace quillon::app {
+namespace quillon {
 
 namespace {
 
@@ -256,4 +256,4 @@ void HistoryWindow::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
-}  // namespace quillon::app
+}  // namespace quillon

@@ -10,7 +10,7 @@
 
 #include "core/history/JobHistory.h"
 
-namespace quillon::app {
+namespace quillon {
 
 class HistoryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -51,4 +51,4 @@ private:
     std::set<std::int64_t> marked_;
 };
 
-}  // namespace quillon::app
+}  // namespace quillon

@@ -21,7 +21,7 @@ class QPushButton;
 class QTableView;
 class QTimer;
 
-namespace quillon::app {
+namespace quillon {
 
 class HistoryModel;
 
@@ -86,4 +86,4 @@ private:
     QTimer* typing_ = nullptr;  // the text filter applies once typing pauses
 };
 
-}  // namespace quillon::app
+}  // namespace quillon

@@ -1,4 +1,4 @@
-#include "gui/app/HistoryModel.h"
+#include "gui/dialogs/HistoryModel.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 #include "core/platform/VisibleText.h"
 
-namespace quillon::app {
+namespace quillon {
 
 namespace {
 
@@ -163,4 +163,4 @@ void HistoryModel::fetchMore(const QModelIndex& parent) {
     endInsertRows();
 }
 
-}  // namespace quillon::app
+}  // namespace quillon
