@@ -137,6 +137,7 @@ void HistoryWindow::BuildWidgets() {
     layout->addLayout(filters);
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
+    table_->setFocus();  // where the window opens
     if (!history_) state_->setText(QStringLiteral("The job history cannot be used."));
     state_->setAccessibleDescription(state_->text());
 
@@ -209,7 +210,11 @@ void HistoryWindow::Poll() {
 void HistoryWindow::ShowJobs(const std::set<std::int64_t>& ids) {
     Poll();
     model_->Mark(ids);
-    if (ids.empty()) return;
+    if (ids.empty()) {
+        // The arrow keys start from the newest job, whose fields show at once.
+        if (!Selected() && model_->rowCount() > 0) table_->selectRow(0);
+        return;
+    }
     const std::int64_t newest = *ids.rbegin();
     int row = model_->RowOf(newest);
     if (row < 0) {
@@ -230,6 +235,12 @@ void HistoryWindow::SendAgain() {
     const JobRecord* job = Selected();
     if (!job || (actions_.busy && actions_.busy()) || !actions_.sendAgain) return;
     actions_.sendAgain(job->id);
+    // The progress window hands the activation back to the main window as it goes: take it back
+    // once that is done.
+    QTimer::singleShot(0, this, [this] {
+        raise();
+        activateWindow();
+    });
 }
 
 void HistoryWindow::OpenFolder() {

@@ -41,7 +41,8 @@ public:
     HistoryWindow(JobHistory* history, IPrompt& prompt, HistoryActions actions,
                   QWidget* parent = nullptr);
 
-    // Shows every job with the jobs of ids marked, the newest of them selected.
+    // Shows the jobs with those of ids marked and the newest of them selected (the filters give
+    // way when they hide it); without ids the newest job is selected unless one is.
     void ShowJobs(const std::set<std::int64_t>& ids);
     // Looks for changes now (the timer's work).
     void Poll();

@@ -69,6 +69,8 @@ def history_case(work):
         assert int(rows[0][0]) > int(first[0]) and rows[1][0] == first[0], rows
         assert rows[0][4] == str(pdf) and rows[0][6] == "sent", rows[0]
         wait_status(win, "Sent 1 of 1 file to Proofs")
+        # The keyboard stays with the history once the progress window is gone.
+        a11y.wait_until("the history active again", lambda: "active" in a11y.states(history))
 
         # Another program's job shows up while the window is open.
         cli(home, "send", "Proofs", str(pdf))
