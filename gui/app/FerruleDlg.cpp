@@ -71,6 +71,8 @@ CFerruleDlg::CFerruleDlg(Folders folders, WindowSeams seams, QWidget* parent)
 }
 
 CFerruleDlg::~CFerruleDlg() {
+    // The history window reads the workspace's history: it goes before the workspace.
+    delete history_.data();
     // The editor's widget is a child of this window: the workspace deletes it first.
     ws_.reset();
 }

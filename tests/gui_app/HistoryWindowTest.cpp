@@ -1,11 +1,13 @@
 // The Job History window: pages read as the table scrolls, the filters, a job's details, jobs of
 // other programs appearing, and Send Again and Open Containing Folder through the main window.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 
@@ -115,6 +117,31 @@ TEST_F(HistoryWindowTest, TheSelectedJobShowsEveryFieldAsHistoryShowPrintsThem) 
     EXPECT_TRUE(details.endsWith("\n\nJTCopies=2\n"));
     EXPECT_TRUE(w->sendAgainButton()->isEnabled());
     EXPECT_TRUE(w->openFolderButton()->isEnabled());
+}
+
+TEST(HistoryWindowWithoutHistory, SaysSoAndOffersNothing) {
+    ScriptedPrompt prompt;
+    HistoryWindow w(nullptr, prompt, {});
+    w.show();
+    w.Poll();
+    w.ShowJobs({1});
+    EXPECT_EQ(w.model()->rowCount(), 0);
+    EXPECT_FALSE(w.sendAgainButton()->isEnabled());
+    auto* state = w.findChild<QLabel*>("historyState");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->text(), "The job history cannot be used.");
+    // Every widget of the window carries an object name and an accessible name.
+    for (QWidget* child : w.findChildren<QWidget*>()) {
+        if (!qobject_cast<QComboBox*>(child) && !qobject_cast<QLineEdit*>(child) &&
+            !qobject_cast<QAbstractScrollArea*>(child) && !qobject_cast<QAbstractButton*>(child) &&
+            !qobject_cast<QLabel*>(child) && !qobject_cast<QSplitter*>(child))
+            continue;
+        QWidget* parent = child->parentWidget();
+        if (qobject_cast<QAbstractScrollArea*>(parent) || qobject_cast<QLineEdit*>(parent))
+            continue;  // Qt's own parts: a view's scroll bars, a line edit's clear button
+        EXPECT_FALSE(child->objectName().isEmpty() || child->accessibleName().isEmpty())
+            << child->metaObject()->className() << " " << child->objectName().toStdString();
+    }
 }
 
 TEST_F(HistoryWindowTest, JobsOfOtherProgramsAppearAsTheyStartAndEnd) {
