@@ -7,7 +7,7 @@
 #   bench/transfer.sh [SIZE_MIB] [RUNS]        defaults: 1024 MiB, 5 runs
 #
 # Environment:
-#   BUILD=dir            build folder (default build/bench-transfer, Release)
+#   BUILD=dir            build folder (default build/bench-transfer, Release when new)
 #   QUILLON_CLI_RAW      quillon-cli arguments that send {file} raw to 127.0.0.1:{port}
 #   QUILLON_CLI_FOLDER   quillon-cli arguments that write {file} into the folder {dir}
 #                        (with either set, quillon-cli is timed beside the others)
@@ -32,7 +32,9 @@ RUNS=${2:-5}
 BUILD=${BUILD:-$ROOT/build/bench-transfer}
 
 echo "building bench_transfer in $BUILD ..." >&2
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# A build folder that exists keeps its build type.
+if [ -f "$BUILD/CMakeCache.txt" ]; then cmake "$BUILD" >/dev/null
+else cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null; fi
 if [ "${QUILLON_SEND:-1}" = 1 ]; then
     [ -n "${QUILLON_CLI_RAW:-}" ] || QUILLON_CLI_RAW="--user-dir {user} send Sink --no-ticket {file}"
     [ -n "${QUILLON_CLI_FOLDER:-}" ] || QUILLON_CLI_FOLDER="--user-dir {user} send Out --no-ticket {file}"
@@ -187,7 +189,8 @@ report FOLDER cp
 cli_report FOLDER cp cp
 
 # 1,000 files of 100 KiB in one quillon-cli send with the queue's ticket, against cp of the
-# same files into the folder and socat sending their concatenation. The job history records
+# same files into the folder (as cp runs by default, copying inside the kernel) and socat
+# sending their concatenation. The job history records
 # every file; the runs marked no-history have a History.sqlite that cannot be opened.
 if [ "${SMALL:-1}" = 1 ] && [ -x "$CLI" ]; then
     mkdir -p "$WORK/many"
@@ -200,11 +203,12 @@ PY
     cat "$WORK"/many/*.pdf >"$WORK/many.cat"
     "$CLI" --user-dir "$WORK/user" ticket add Out Bench >/dev/null
     cp -r "$WORK/user" "$WORK/user-nohist"
-    mkdir -p "$WORK/user-nohist/History.sqlite"
+    rm -f "$WORK"/user-nohist/History.sqlite*
+    mkdir "$WORK/user-nohist/History.sqlite"
     declare -A SMALL
     SMALL[cli-folder]="$CLI --user-dir $WORK/user send Out $WORK/many/*.pdf"
     SMALL[cli-folder-no-history]="$CLI --user-dir $WORK/user-nohist send Out $WORK/many/*.pdf"
-    SMALL[cp]="cp --reflink=never $WORK/many/*.pdf $WORK/out/"
+    SMALL[cp]="cp $WORK/many/*.pdf $WORK/out/"
     SMALL[cli-raw]="$CLI --user-dir $WORK/user send Sink $WORK/many/*.pdf"
     SMALL[cli-raw-no-history]="$CLI --user-dir $WORK/user-nohist send Sink $WORK/many/*.pdf"
     SMALL[socat]="socat -u -t 0 OPEN:$WORK/many.cat TCP:127.0.0.1:$PORT"
