@@ -18,10 +18,27 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
     return (h ^ v) * 0x100000001b3ull;
 }
 
+// Equal values hash alike; only the bytes the type uses are read.
 std::uint64_t HashOf(const Variant& v) {
-    std::uint64_t h = Mix(0xcbf29ce484222325ull, v.vt);
-    if (v.vt == VT_BSTR) return Mix(h, std::hash<std::u16string>{}(v.bstrVal));
-    return Mix(h, static_cast<std::uint64_t>(v.raw));
+    const std::uint64_t h = Mix(0xcbf29ce484222325ull, v.vt);
+    switch (v.vt) {
+        case VT_BSTR:
+            return Mix(h, std::hash<std::u16string>{}(v.bstrVal));
+        case VT_I2:
+        case VT_UI2:
+        case VT_BOOL:
+            return Mix(h, v.uiVal);
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+            return Mix(h, v.ulVal);
+        case VT_I1:
+        case VT_UI1:
+            return Mix(h, v.bVal);
+        default:
+            return h;
+    }
 }
 
 }  // namespace

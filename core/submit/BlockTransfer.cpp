@@ -123,13 +123,22 @@ BlockResult SendFileBlocks(InputFile& in, Socket& out, TransferBuffer& buffer, I
     SigPipeBlock noSignal;  // once for the file, not once per block
     return RunBlocks(in, ui, [&](off_t offset, std::size_t size) {
         if (move == BlockMove::Kernel) {
+            const std::uint64_t before = out.Written();
             NetResult sent = out.SendFromFile(in.Fd(), offset, size);
             if (sent) return BlockResult{};
             if (sent.code == ENODATA)
                 return Failed(BlockResult::Outcome::ReadFailed, ReadFailure(ENODATA), 0);
-            return Failed(
-                sent.aborted ? BlockResult::Outcome::Aborted : BlockResult::Outcome::WriteFailed,
-                sent, 0);
+            const bool refused = !sent.aborted && (sent.code == EINVAL || sent.code == ENOSYS ||
+                                                   sent.code == EOPNOTSUPP);
+            if (!refused)
+                return Failed(sent.aborted ? BlockResult::Outcome::Aborted
+                                           : BlockResult::Outcome::WriteFailed,
+                              sent, 0);
+            // A file the kernel cannot send from goes through the buffer from here on.
+            move = BlockMove::Buffer;
+            const auto went = static_cast<std::size_t>(out.Written() - before);
+            offset += static_cast<off_t>(went);
+            size -= went;
         }
         if (int error = ReadBlock(in.Fd(), buffer.data(), size, offset))
             return Failed(BlockResult::Outcome::ReadFailed, ReadFailure(error), 0);
