@@ -8,13 +8,18 @@
 //   bench_transfer raw FILE HOST PORT [kernel|buffer]   our raw TCP sender
 //   bench_transfer sendfile FILE HOST PORT              whole-file sendfile
 //   bench_transfer floor FILE HOST PORT                 whole-file sendfile plus one empty
-//                                                       system call per 4096-byte block: the
+//                                                       system call per block: the
 //                                                       least any sender that makes a kernel
 //                                                       call per block can take here
 //   bench_transfer folder FILE OUTDIR                   our output-folder copy
 //   bench_transfer lpr FILE HOST PORT QUEUE             one LPR job
 //   bench_transfer sink PORT                            reads and drops connections on
 //                                                       127.0.0.1:PORT, one at a time
+//   bench_transfer lpdsink PORT                         the same as an LPR daemon that
+//                                                       acknowledges every step of each job
+//
+// The Google Benchmark part also measures how long an Abort takes: pressed at a random moment
+// of a transfer, to the return of the block loop, after which nothing more reaches the kernel.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -24,12 +29,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +170,48 @@ void DrainConnections(int listener) {
     }
 }
 
+bool ReadLine(int fd, std::string& line) {
+    line.clear();
+    char c = 0;
+    while (::read(fd, &c, 1) == 1) {
+        if (c == '\n') return true;
+        line.push_back(c);
+    }
+    return false;
+}
+
+bool Drop(int fd, std::uint64_t size, std::vector<char>& buffer) {
+    while (size > 0) {
+        const ssize_t n = ::read(fd, buffer.data(), std::min<std::uint64_t>(size, buffer.size()));
+        if (n <= 0) return false;
+        size -= static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// One job: the receive-job command, then each file's subcommand, its bytes and its zero byte,
+// every step acknowledged with a zero byte, until the client ends the connection.
+void ServeLprJob(int c, std::vector<char>& buffer) {
+    const char ack = 0;
+    std::string line;
+    if (!ReadLine(c, line) || ::write(c, &ack, 1) != 1) return;
+    while (ReadLine(c, line) && line.size() > 1) {
+        const std::uint64_t size = std::strtoull(line.c_str() + 1, nullptr, 10);
+        if (::write(c, &ack, 1) != 1 || !Drop(c, size + 1, buffer) || ::write(c, &ack, 1) != 1)
+            return;
+    }
+}
+
+void ServeLprJobs(int listener) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        int c = ::accept(listener, nullptr, nullptr);
+        if (c < 0) return;
+        ServeLprJob(c, buffer);
+        ::close(c);
+    }
+}
+
 // A loopback sink that reads every connection to its end, on a thread of its own.
 class Sink {
 public:
@@ -256,6 +306,75 @@ void BM_FolderCopy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// A person who presses Abort from another thread; the press is seen at the next pump, as a
+// queued click is.
+class AbortingUI : public QuietUI {
+public:
+    std::atomic<bool> pressed{false};
+    void PumpMessages() override {
+        if (pressed.load() && !AbortRequested()) RequestAbort();
+    }
+};
+
+// The time from an Abort, pressed 20 to 120 ms into a transfer of a large file, to the moment
+// the block loop returns: nothing is handed to the kernel after that. Reported as the largest
+// and the median over the iterations.
+void BM_AbortLatency(benchmark::State& state, bool folder) {
+    const std::string path = BenchFile(std::int64_t{1} << 30);
+    const std::string out = "/tmp/quillon-bench-abort";
+    Sink sink;
+    std::mt19937 rng(5);
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        AbortingUI ui;
+        Socket socket([&ui] {
+            ui.PumpMessages();
+            return ui.AbortRequested() ? PumpVerdict::Abort : PumpVerdict::Continue;
+        });
+        OutputFile file;
+        InputFile in;
+        in.Open(path);
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        if (folder ? !file.Create(out, "abort.bin", std::time(nullptr))
+                   : !socket.Connect("127.0.0.1", static_cast<std::uint16_t>(sink.Port()))) {
+            state.SkipWithError("no output");
+            return;
+        }
+        const auto delay = std::chrono::milliseconds(20 + rng() % 100);
+        std::chrono::steady_clock::time_point pressedAt;
+        std::thread presser([&] {
+            std::this_thread::sleep_for(delay);
+            pressedAt = std::chrono::steady_clock::now();
+            ui.pressed = true;
+        });
+        TransferBuffer buffer;
+        const BlockResult r = folder ? CopyFileBlocks(in, file.Fd(), buffer, ui)
+                                     : SendFileBlocks(in, socket, buffer, ui);
+        const auto returned = std::chrono::steady_clock::now();
+        presser.join();
+        if (r.outcome != BlockResult::Outcome::Aborted) {
+            state.SkipWithError("the transfer ended before the Abort");
+            return;
+        }
+        latencies.push_back(
+            std::chrono::duration<double, std::milli>(returned - pressedAt).count());
+        state.SetIterationTime(latencies.back() / 1e3);
+    }
+    std::filesystem::remove_all(out);
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["max_ms"] = latencies.back();
+    state.counters["median_ms"] = latencies[latencies.size() / 2];
+}
+
+BENCHMARK_CAPTURE(BM_AbortLatency, raw, false)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AbortLatency, folder, true)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RawTcp, kernel, BlockMove::Kernel)->Arg(64 << 20)->UseManualTime();
 BENCHMARK_CAPTURE(BM_RawTcp, buffer, BlockMove::Buffer)->Arg(64 << 20)->UseManualTime();
 BENCHMARK(BM_FolderCopy)->Arg(64 << 20)->UseManualTime();
@@ -275,6 +394,12 @@ int main(int argc, char** argv) {
     if (command == "folder" && argc >= 4) return CopyToFolder(argv[2], argv[3]);
     if (command == "lpr" && argc >= 6)
         return SendLpr(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+    if (command == "lpdsink" && argc >= 3) {
+        int listener = ListenLoopback(std::atoi(argv[2]));
+        if (listener < 0) return 1;
+        ServeLprJobs(listener);
+        return 0;
+    }
     if (command == "sink" && argc >= 3) {
         int listener = ListenLoopback(std::atoi(argv[2]));
         if (listener < 0) return 1;

@@ -1,26 +1,29 @@
 #!/usr/bin/env bash
-# Transfer speed of the raw TCP and output-folder transports against common tools, in one
-# run on this machine: median wall times over interleaved runs, ratios against each
-# baseline, and peak memory of our sender for a small and a large file.
+# Transfer speed of the raw TCP, LPR and output-folder transports against common tools, in
+# one run on this machine: median wall times over interleaved runs, ratios against each
+# baseline, 1,000 small files in one send, and peak memory of our sender for files of 1 MiB
+# and 1 GiB.
 #
 #   bench/transfer.sh [SIZE_MIB] [RUNS]        defaults: 1024 MiB, 5 runs
 #
 # Environment:
-#   BUILD=dir            build folder (default build/bench-transfer, Release)
+#   BUILD=dir            build folder (default build/bench-transfer, Release when new)
 #   QUILLON_CLI_RAW      quillon-cli arguments that send {file} raw to 127.0.0.1:{port}
 #   QUILLON_CLI_FOLDER   quillon-cli arguments that write {file} into the folder {dir}
 #                        (with either set, quillon-cli is timed beside the others)
 #   QUILLON_SEND=0       leaves out `quillon-cli send`, which by default is timed without a
 #                        ticket through a user folder {user} of its own: queue Sink (raw TCP
 #                        to the sink) and queue Out (the output folder)
-#   GBENCH=1             also run the Google Benchmark ratios of bench_transfer
+#   SMALL=0              leaves out the 1,000 small files (which need quillon-cli send)
+#   GBENCH=1             also run the Google Benchmark ratios of bench_transfer, and the
+#                        time from an Abort to the last block handed to the kernel
 #
 # Raw TCP rows: ours (bench_transfer's block sender), ours-buffer (the same through the
-# 4096-byte buffer), sendfile (one sendfile over the whole file), floor (that plus one empty
-# system call per 4096-byte block: what a sender making a kernel call per block cannot beat
-# on this machine), nc and socat as they are usually run (socat -t 0 leaves out its idle
-# half-second after the end of the file), and socat-256k, a socat with large buffers, for
-# comparison only.
+# block buffer), lpr (one LPR job of the file to a daemon that acknowledges every step),
+# sendfile (one sendfile over the whole file), floor (that plus one empty system call per
+# block), nc and socat as they are usually run (socat -t 0 leaves out its idle half-second
+# after the end of the file), and socat-256k, a socat with large buffers, for comparison only.
+# Folder rows: ours (bench_transfer's copy) and cp --reflink=never. No output is synced.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +32,9 @@ RUNS=${2:-5}
 BUILD=${BUILD:-$ROOT/build/bench-transfer}
 
 echo "building bench_transfer in $BUILD ..." >&2
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# A build folder that exists keeps its build type.
+if [ -f "$BUILD/CMakeCache.txt" ]; then cmake "$BUILD" >/dev/null
+else cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null; fi
 if [ "${QUILLON_SEND:-1}" = 1 ]; then
     [ -n "${QUILLON_CLI_RAW:-}" ] || QUILLON_CLI_RAW="--user-dir {user} send Sink --no-ticket {file}"
     [ -n "${QUILLON_CLI_FOLDER:-}" ] || QUILLON_CLI_FOLDER="--user-dir {user} send Out --no-ticket {file}"
@@ -44,7 +49,7 @@ CLI=$BUILD/bin/quillon-cli
 WORK=$(mktemp -d /tmp/quillon-transfer-XXXXXX)
 SINK_PID=
 cleanup() {
-    if [ -n "$SINK_PID" ]; then kill "$SINK_PID" 2>/dev/null || true; wait "$SINK_PID" 2>/dev/null || true; fi
+    for p in $SINK_PID; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -54,6 +59,7 @@ make_file() {   # path size_bytes
 }
 make_file "$WORK/big.bin" $((SIZE_MIB * 1024 * 1024))
 make_file "$WORK/small.bin" $((1024 * 1024))
+[ "$SIZE_MIB" = 1024 ] && ln "$WORK/big.bin" "$WORK/huge.bin" || make_file "$WORK/huge.bin" $((1024 * 1024 * 1024))
 mkdir -p "$WORK/out"
 
 # A loopback sink that throws every connection's bytes away (1 MiB reads, so that it is
@@ -61,9 +67,14 @@ mkdir -p "$WORK/out"
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 "$TOOL" sink "$PORT" &
 SINK_PID=$!
-for _ in $(seq 50); do
-    grep -qi " 0100007F:$(printf %04X "$PORT") 00000000:0000 0A " /proc/net/tcp && break
-    sleep 0.1
+LPD_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+"$TOOL" lpdsink "$LPD_PORT" &
+SINK_PID="$SINK_PID $!"
+for p in "$PORT" "$LPD_PORT"; do
+    for _ in $(seq 50); do
+        grep -qi " 0100007F:$(printf %04X "$p") 00000000:0000 0A " /proc/net/tcp && break
+        sleep 0.1
+    done
 done
 
 expand() {   # template file port dir
@@ -92,6 +103,7 @@ PY
 declare -A RAW FOLDER
 RAW[ours]="$TOOL raw $WORK/big.bin 127.0.0.1 $PORT"
 RAW[ours-buffer]="$TOOL raw $WORK/big.bin 127.0.0.1 $PORT buffer"
+RAW[lpr]="$TOOL lpr $WORK/big.bin 127.0.0.1 $LPD_PORT lp"
 RAW[sendfile]="$TOOL sendfile $WORK/big.bin 127.0.0.1 $PORT"
 RAW[floor]="$TOOL floor $WORK/big.bin 127.0.0.1 $PORT"
 RAW[socat]="socat -u -t 0 OPEN:$WORK/big.bin TCP:127.0.0.1:$PORT"
@@ -104,7 +116,7 @@ if [ -n "${QUILLON_CLI_RAW:-}" ]; then
     RAW[quillon-cli]="$CLI $(expand "$QUILLON_CLI_RAW" "$WORK/big.bin" "$PORT" "$WORK/out")"
 fi
 FOLDER[ours]="$TOOL folder $WORK/big.bin $WORK/out"
-FOLDER[cp]="cp $WORK/big.bin $WORK/out/"
+FOLDER[cp]="cp --reflink=never $WORK/big.bin $WORK/out/"
 if [ -n "${QUILLON_CLI_FOLDER:-}" ]; then
     FOLDER[quillon-cli]="$CLI $(expand "$QUILLON_CLI_FOLDER" "$WORK/big.bin" "$PORT" "$WORK/out")"
 fi
@@ -113,7 +125,7 @@ run() {   # command [stdin]  -> prints wall seconds
     local start end
     sync
     start=$(date +%s%N)
-    if [ "${2:-}" ]; then $1 <"$2" >/dev/null; else $1 >/dev/null; fi
+    if [ "${2:-}" ]; then $1 <"$2" >/dev/null 2>>"$WORK/stderr.log"; else $1 >/dev/null 2>>"$WORK/stderr.log"; fi
     end=$(date +%s%N)
     rm -rf "$WORK/out" && mkdir -p "$WORK/out"
     awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f\n", (b - a) / 1e9}'
@@ -169,9 +181,52 @@ cli_report() {   # group, "tools", baselines...: quillon-cli send against each b
     return 0
 }
 report RAW sendfile floor socat socat-256k nc
+m=$(printf '%s\n' ${TIMES[RAW:lpr]} | median)
+base=$(printf '%s\n' ${TIMES[RAW:sendfile]} | median)
+printf '  ratio lpr / %-11s %6.2f\n' sendfile "$(awk -v a="$m" -v b="$base" 'BEGIN {print a / b}')"
 cli_report RAW "nc socat" sendfile floor socat socat-256k nc
 report FOLDER cp
 cli_report FOLDER cp cp
+
+# 1,000 files of 100 KiB in one quillon-cli send with the queue's ticket, against cp of the
+# same files into the folder (as cp runs by default, copying inside the kernel) and socat
+# sending their concatenation. The job history records
+# every file; the runs marked no-history have a History.sqlite that cannot be opened.
+if [ "${SMALL:-1}" = 1 ] && [ -x "$CLI" ]; then
+    mkdir -p "$WORK/many"
+    python3 - "$WORK/many" <<'PY'
+import os, sys
+for i in range(1000):
+    with open(os.path.join(sys.argv[1], "f%04d.pdf" % i), "wb") as f:
+        f.write(b"%PDF-1.4\n" + os.urandom(100 * 1024 - 9))
+PY
+    cat "$WORK"/many/*.pdf >"$WORK/many.cat"
+    "$CLI" --user-dir "$WORK/user" ticket add Out Bench >/dev/null
+    cp -r "$WORK/user" "$WORK/user-nohist"
+    rm -f "$WORK"/user-nohist/History.sqlite*
+    mkdir "$WORK/user-nohist/History.sqlite"
+    declare -A SMALL
+    SMALL[cli-folder]="$CLI --user-dir $WORK/user send Out $WORK/many/*.pdf"
+    SMALL[cli-folder-no-history]="$CLI --user-dir $WORK/user-nohist send Out $WORK/many/*.pdf"
+    SMALL[cp]="cp $WORK/many/*.pdf $WORK/out/"
+    SMALL[cli-raw]="$CLI --user-dir $WORK/user send Sink $WORK/many/*.pdf"
+    SMALL[cli-raw-no-history]="$CLI --user-dir $WORK/user-nohist send Sink $WORK/many/*.pdf"
+    SMALL[socat]="socat -u -t 0 OPEN:$WORK/many.cat TCP:127.0.0.1:$PORT"
+    for r in $(seq "$RUNS"); do
+        echo "small files, run $r of $RUNS ..." >&2
+        for k in "${!SMALL[@]}"; do TIMES[SMALL:$k]+="$(run "${SMALL[$k]}") "; done
+    done
+    echo
+    echo "== 1,000 files of 100 KiB in one send, with a ticket, median of $RUNS runs"
+    for k in $(printf '%s\n' "${!SMALL[@]}" | sort); do
+        printf '  %-24s %8.3f s\n' "$k" "$(printf '%s\n' ${TIMES[SMALL:$k]} | median)"
+    done
+    for pair in cli-folder:cp cli-folder-no-history:cp cli-raw:socat cli-raw-no-history:socat; do
+        a=$(printf '%s\n' ${TIMES[SMALL:${pair%%:*}]} | median)
+        b=$(printf '%s\n' ${TIMES[SMALL:${pair##*:}]} | median)
+        printf '  ratio %-21s / %-6s %6.2f\n' "${pair%%:*}" "${pair##*:}" "$(awk -v a="$a" -v b="$b" 'BEGIN {print a / b}')"
+    done
+fi
 
 peak() {   # label command
     local kb
@@ -182,16 +237,18 @@ peak() {   # label command
 echo
 echo "== peak resident memory (/usr/bin/time)"
 peak "$TOOL raw $WORK/small.bin 127.0.0.1 $PORT" "raw, 1 MiB"
-peak "$TOOL raw $WORK/big.bin 127.0.0.1 $PORT" "raw, ${SIZE_MIB} MiB"
+peak "$TOOL raw $WORK/huge.bin 127.0.0.1 $PORT" "raw, 1 GiB"
+peak "$TOOL lpr $WORK/small.bin 127.0.0.1 $LPD_PORT lp" "lpr, 1 MiB"
+peak "$TOOL lpr $WORK/huge.bin 127.0.0.1 $LPD_PORT lp" "lpr, 1 GiB"
 peak "$TOOL folder $WORK/small.bin $WORK/out" "folder, 1 MiB"
-peak "$TOOL folder $WORK/big.bin $WORK/out" "folder, ${SIZE_MIB} MiB"
+peak "$TOOL folder $WORK/huge.bin $WORK/out" "folder, 1 GiB"
 if [ -n "${QUILLON_CLI_RAW:-}" ]; then
     peak "$CLI $(expand "$QUILLON_CLI_RAW" "$WORK/small.bin" "$PORT" "$WORK/out")" "quillon-cli raw, 1 MiB"
-    peak "$CLI $(expand "$QUILLON_CLI_RAW" "$WORK/big.bin" "$PORT" "$WORK/out")" "quillon-cli raw, ${SIZE_MIB} MiB"
+    peak "$CLI $(expand "$QUILLON_CLI_RAW" "$WORK/huge.bin" "$PORT" "$WORK/out")" "quillon-cli raw, 1 GiB"
 fi
 if [ -n "${QUILLON_CLI_FOLDER:-}" ]; then
     peak "$CLI $(expand "$QUILLON_CLI_FOLDER" "$WORK/small.bin" "$PORT" "$WORK/out")" "quillon-cli folder, 1 MiB"
-    peak "$CLI $(expand "$QUILLON_CLI_FOLDER" "$WORK/big.bin" "$PORT" "$WORK/out")" "quillon-cli folder, ${SIZE_MIB} MiB"
+    peak "$CLI $(expand "$QUILLON_CLI_FOLDER" "$WORK/huge.bin" "$PORT" "$WORK/out")" "quillon-cli folder, 1 GiB"
 fi
 
 if [ "${GBENCH:-0}" = 1 ]; then

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <string>
 
 #include "core/submit/NotProcessed.h"
 #include "core/submit/SubmitMessages.h"
@@ -106,8 +107,10 @@ void TerminalSubmitUI::NextFile(const std::string& fileName) {
     if (bar_) {
         Draw();
     } else {
-        out_ << submit_text::kProcessingFile << fileName_ << " (" << fileIndex_ << "/" << fileCount_
-             << ")" << std::endl;
+        // One write per line: standard error is unbuffered, and a run may name many files.
+        out_ << (submit_text::kProcessingFile + fileName_ + " (" + std::to_string(fileIndex_) +
+                 "/" + std::to_string(fileCount_) + ")\n")
+             << std::flush;
     }
 }
 

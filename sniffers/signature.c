@@ -1,8 +1,8 @@
 /* Accepts a file when it begins with one of the entry's signatures, refuses it otherwise
  * (and when it cannot be read, or is not a regular file). An empty signature matches every
  * file. */
+#include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,19 @@
 #include "quillon_sniffer.h"
 
 enum { kMaxSignature = 65535 };
+
+/* The length of the longest signature, which is all of the file that needs reading. */
+static size_t LongestSignature(const unsigned char* signatures, size_t size) {
+    size_t at = 0, longest = 0;
+    while (size - at >= 2) {
+        size_t len = ((size_t)signatures[at] << 8) | signatures[at + 1];
+        at += 2;
+        if (len > size - at) break; /* a damaged list ends here */
+        if (len > longest) longest = len;
+        at += len;
+    }
+    return longest;
+}
 
 int Sniff(const char* path, const unsigned char* signatures, size_t size) {
     static unsigned char head[kMaxSignature];
@@ -23,15 +36,19 @@ int Sniff(const char* path, const unsigned char* signatures, size_t size) {
         close(fd);
         return 0;
     }
-    FILE* f = fdopen(fd, "rb");
-    if (f == NULL) {
-        close(fd);
-        return 0;
+    const size_t want = LongestSignature(signatures, size);
+    size_t have = 0;
+    while (have < want) {
+        ssize_t n = read(fd, head + have, want - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return 0;
+        }
+        if (n == 0) break;
+        have += (size_t)n;
     }
-    size_t have = fread(head, 1, sizeof head, f);
-    int readFailed = ferror(f);
-    fclose(f);
-    if (readFailed) return 0;
+    close(fd);
 
     size_t at = 0;
     while (size - at >= 2) {

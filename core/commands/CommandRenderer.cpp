@@ -43,6 +43,7 @@ std::string CommandRenderer::RenderCommand(const CJTFormat& format, bool isFirst
     hr_ = S_OK;
     steps_ = 0;
     restMemo_.clear();
+    groupRows_.reset();
     renderBuffer_ = isFirst ? "" : "\r\n";
 
     const bool ascending = format.sortType == "ascending";
@@ -208,7 +209,9 @@ void CommandRenderer::EmitGroup(std::string_view name, std::uint16_t row, std::i
     const std::string_view key0 = dot == std::string_view::npos ? name : name.substr(dot + 1);
     std::size_t kept = renderBuffer_.size();
     const std::int32_t n = RowLimit(count);
+    if (!groupRows_) groupRows_.emplace(component_, name, n, TemplateFieldNames(tpl_));
     for (std::int32_t i = row; i < n && Ok() && Step(); ++i) {
+        if (groupRows_->Differ(row, i)) continue;
         VARIANT_BOOL equal = VARIANT_FALSE;
         HRESULT hr = component_->CompareRows(key, row, i, key, &equal);
         if (FAILED(hr)) {

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "armat/Armature.h"
+#include "core/commands/GroupRows.h"
 #include "core/commands/JTFormat.h"
 
 namespace quillon {
@@ -67,6 +69,7 @@ private:
     std::string_view tpl_;
     std::string renderBuffer_;
     std::unordered_map<std::size_t, std::size_t> restMemo_;  // loop body → what follows the loop
+    std::optional<GroupRows> groupRows_;  // made at the first group, after sorting
     std::uint64_t steps_ = 0;
     RenderStatus status_ = RenderStatus::Ok;
     armat::HRESULT hr_ = armat::S_OK;

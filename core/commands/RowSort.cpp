@@ -110,6 +110,27 @@ int CompareKeys(const SortKey& a, const SortKey& b) {
     return 0;
 }
 
+// Each key's place among the distinct keys, so that the exchanges compare integers. Only
+// keys of one type order totally; with mixed types the result is empty.
+std::vector<std::int32_t> Ranks(const std::vector<SortKey>& keys) {
+    const std::size_t n = keys.size();
+    for (const SortKey& k : keys)
+        if (k.value.vt != keys.front().value.vt) return {};
+    std::vector<std::int32_t> byKey(n);
+    for (std::size_t k = 0; k < n; ++k)
+        byKey[k] = static_cast<std::int32_t>(k);
+    std::stable_sort(byKey.begin(), byKey.end(), [&](std::int32_t a, std::int32_t b) {
+        return CompareKeys(keys[a], keys[b]) < 0;
+    });
+    std::vector<std::int32_t> rank(n);
+    std::int32_t next = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0 && CompareKeys(keys[byKey[k - 1]], keys[byKey[k]]) != 0) ++next;
+        rank[byKey[k]] = next;
+    }
+    return rank;
+}
+
 }  // namespace
 
 bool IsGreater(const Variant& a, const Variant& b) {
@@ -191,10 +212,26 @@ HRESULT SortRows(IArmature* component, std::string_view structure, std::string_v
     std::vector<std::int32_t> order(n);
     for (std::int32_t k = 0; k < n; ++k)
         order[k] = k;
-    for (std::int32_t i = 0; i + 1 < n; ++i) {
-        for (std::int32_t j = i + 1; j < n; ++j) {
-            const int c = CompareKeys(keys[order[i]], keys[order[j]]);
-            if (ascending ? c > 0 : c < 0) std::swap(order[i], order[j]);
+    const std::vector<std::int32_t> rank = Ranks(keys);
+    if (!rank.empty()) {
+        // Descending is ascending by negated rank.
+        std::vector<std::int32_t> r(rank);
+        if (!ascending)
+            for (std::int32_t& x : r)
+                x = -x;
+        for (std::int32_t i = 0; i + 1 < n; ++i) {
+            std::int32_t at = order[i];
+            for (std::int32_t j = i + 1; j < n; ++j) {
+                if (r[at] > r[order[j]]) std::swap(at, order[j]);
+            }
+            order[i] = at;
+        }
+    } else {
+        for (std::int32_t i = 0; i + 1 < n; ++i) {
+            for (std::int32_t j = i + 1; j < n; ++j) {
+                const int c = CompareKeys(keys[order[i]], keys[order[j]]);
+                if (ascending ? c > 0 : c < 0) std::swap(order[i], order[j]);
+            }
         }
     }
     std::vector<std::int32_t> at(n), where(n);  // row at each position, position of each row

@@ -123,13 +123,22 @@ BlockResult SendFileBlocks(InputFile& in, Socket& out, TransferBuffer& buffer, I
     SigPipeBlock noSignal;  // once for the file, not once per block
     return RunBlocks(in, ui, [&](off_t offset, std::size_t size) {
         if (move == BlockMove::Kernel) {
+            const std::uint64_t before = out.Written();
             NetResult sent = out.SendFromFile(in.Fd(), offset, size);
             if (sent) return BlockResult{};
             if (sent.code == ENODATA)
                 return Failed(BlockResult::Outcome::ReadFailed, ReadFailure(ENODATA), 0);
-            return Failed(
-                sent.aborted ? BlockResult::Outcome::Aborted : BlockResult::Outcome::WriteFailed,
-                sent, 0);
+            const bool refused = !sent.aborted && (sent.code == EINVAL || sent.code == ENOSYS ||
+                                                   sent.code == EOPNOTSUPP);
+            if (!refused)
+                return Failed(sent.aborted ? BlockResult::Outcome::Aborted
+                                           : BlockResult::Outcome::WriteFailed,
+                              sent, 0);
+            // A file the kernel cannot send from goes through the buffer from here on.
+            move = BlockMove::Buffer;
+            const auto went = static_cast<std::size_t>(out.Written() - before);
+            offset += static_cast<off_t>(went);
+            size -= went;
         }
         if (int error = ReadBlock(in.Fd(), buffer.data(), size, offset))
             return Failed(BlockResult::Outcome::ReadFailed, ReadFailure(error), 0);
@@ -142,20 +151,29 @@ BlockResult SendFileBlocks(InputFile& in, Socket& out, TransferBuffer& buffer, I
 }
 
 BlockResult CopyFileBlocks(InputFile& in, int outFd, TransferBuffer& buffer, ISubmitUI& ui) {
-    bool inKernel = true;
+    // The first of these that the kernel accepts copies inside it; a refusal moves on to the
+    // next for the rest of the file, and the buffer settles whatever is left.
+    enum class Way { CopyRange, SendFile, Buffer } way = Way::CopyRange;
     return RunBlocks(in, ui, [&](off_t offset, std::size_t size) {
-        while (inKernel && size > 0) {
-            // sendfile between files moved 4096-byte blocks faster than copy_file_range
-            // here; it writes at the output's own offset, after the header.
+        while (way != Way::Buffer && size > 0) {
+            // Both write at the output's own offset, after the header.
             off_t from = offset;
-            ssize_t n = ::sendfile(outFd, in.Fd(), &from, size);
+            const ssize_t n = way == Way::CopyRange
+                                  ? ::copy_file_range(in.Fd(), &from, outFd, nullptr, size, 0)
+                                  : ::sendfile(outFd, in.Fd(), &from, size);
             if (n > 0) {
                 offset += n;
                 size -= static_cast<std::size_t>(n);
-            } else if (n == 0 || errno != EINTR) {
-                // Settled through the buffer from here on, which also tells a read failure
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && way == Way::CopyRange &&
+                       (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                        errno == EOPNOTSUPP)) {
+                way = Way::SendFile;
+            } else {
+                // An end before the length, or a failure: the buffer tells a read failure
                 // from a write failure.
-                inKernel = false;
+                way = Way::Buffer;
             }
         }
         if (size == 0) return BlockResult{};

@@ -1,5 +1,7 @@
-// Moving one file's data in blocks of 4096 bytes, with the progress window's blocks bar
-// advanced and its events served after every block, and Abort seen after every block.
+// Moving one file's data in blocks of kTransferBlockSize bytes, with the progress window's
+// blocks bar advanced and its events served after every block, and Abort seen after every
+// block. A block is large enough that the calls per block cost little beside the data, and
+// small enough that it reaches the kernel in well under the time a person waits for Abort.
 #pragma once
 
 #include <array>
@@ -13,7 +15,7 @@ namespace quillon {
 
 class ISubmitUI;
 
-constexpr std::size_t kTransferBlockSize = 4096;
+constexpr std::size_t kTransferBlockSize = std::size_t{1} << 20;
 
 // The one buffer that carries every block of every file of a submission.
 using TransferBuffer = std::array<char, kTransferBlockSize>;
@@ -58,14 +60,15 @@ struct BlockResult {
 // How a block reaches a socket: moved inside the kernel, or read into the buffer and sent.
 enum class BlockMove { Kernel, Buffer };
 
-// Sends the file's Length() bytes. The blocks bar gets the range 0 .. length / 4096. A file
+// Sends the file's Length() bytes. The blocks bar gets the range 0 .. length / block size. A file
 // that ends early is a read failure, so a receiver never gets fewer bytes than announced
 // without the transfer failing.
 BlockResult SendFileBlocks(InputFile& in, Socket& out, TransferBuffer& buffer, ISubmitUI& ui,
                            BlockMove move = BlockMove::Kernel);
 
 // Copies the file's Length() bytes to an open file at its current offset, block by block
-// inside the kernel where the file systems allow it, through the buffer otherwise.
+// inside the kernel where the file systems allow it (copy_file_range, else sendfile),
+// through the buffer otherwise.
 BlockResult CopyFileBlocks(InputFile& in, int outFd, TransferBuffer& buffer, ISubmitUI& ui);
 
 // Writes all of data to a file descriptor; the failure's errno, or 0.

@@ -80,6 +80,33 @@ TEST(Renderer, WorkedExampleGrouping) {
     EXPECT_EQ(r.Get("Rows.linemark", 1).bVal, 0);
 }
 
+// Rows that agree on every field the template names may still differ in one it does not
+// name, or in their mark; only rows alike in every field but the grouping one are joined.
+TEST(Renderer, GroupingLooksAtFieldsTheTemplateDoesNotName) {
+    TestRecord r(R"(<Structure name="Rows" count="6">)"
+                 R"(<Field name="linemark" xsi:type="ByteField" length="1"/>)"
+                 R"(<Field name="Tray" xsi:type="ByteField" length="1"/>)"
+                 R"(<Field name="Page" xsi:type="ShortField" length="2"/>)"
+                 R"(<Field name="Hidden" xsi:type="StringField" length="4"/>)"
+                 R"(</Structure>)");
+    struct {
+        int tray, page;
+        const char* hidden;
+        int mark;
+    } rows[] = {{1, 3, "a", 1}, {1, 5, "b", 1}, {2, 7, "a", 1},
+                {1, 9, "a", 1}, {1, 4, "a", 0}, {1, 6, "b", 1}};
+    for (std::uint16_t i = 0; i < 6; ++i) {
+        r.Set("Rows.Tray", i, Variant::UI1(static_cast<std::uint8_t>(rows[i].tray)));
+        r.Set("Rows.Page", i, Variant::I2(static_cast<std::int16_t>(rows[i].page)));
+        r.SetText("Rows.Hidden", i, rows[i].hidden);
+        r.Set("Rows.linemark", i, Variant::UI1(static_cast<std::uint8_t>(rows[i].mark)));
+    }
+    CJTFormat f = Format("T%loop Rows%(%Rows.Tray%:%Rows.Page%)$$$ %endloop%");
+    f.groupBy = "Rows.Page";
+    f.groupSeparator = "+";
+    EXPECT_EQ(Render(r, f), "T(1:3+9) (1:5+6) (2:7) ");
+}
+
 TEST(Renderer, GroupingThatUnmarksTheLastRowLeavesNoLastRow) {
     TestRecord r(kRowFields);
     SetRows(r, {{1, 3, 1}, {2, 5, 1}, {1, 7, 1}});

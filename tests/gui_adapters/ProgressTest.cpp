@@ -7,6 +7,7 @@
 
 #include "../gui_dialogs/DialogSupport.h"
 #include "core/queues/PrintQueue.h"
+#include "core/submit/BlockTransfer.h"
 #include "core/submit/SubmitDriver.h"
 #include "core/submit/SubmitState.h"
 #include "gui/adapters/QtSubmitUI.h"
@@ -164,7 +165,7 @@ TEST_F(FolderSendTest, CancelDuringTheFirstOfThreeFilesLetsItFinishAndSendsNoMor
 }
 
 TEST_F(FolderSendTest, AbortStopsTheCurrentFileWithinABlock) {
-    chooser.files = {File("big.pdf", 1 << 20), File("next.pdf", 10)};
+    chooser.files = {File("big.pdf", 4 * kTransferBlockSize), File("next.pdf", 10)};
     QTimer::singleShot(0, [this] { Click(Button(ids::kAbort)); });
     const SubmitOutcome result = SendFilesWithoutTicket(state, ui);
     EXPECT_EQ(result.end, SubmitOutcome::End::Aborted);
@@ -172,8 +173,8 @@ TEST_F(FolderSendTest, AbortStopsTheCurrentFileWithinABlock) {
     std::uintmax_t written = 0;
     for (const auto& f : Written())
         written += std::filesystem::file_size(f);
-    EXPECT_LE(written, 4096u);
-    EXPECT_EQ(progress().BlocksBar().Total(), (1 << 20) / 4096);
+    EXPECT_LE(written, kTransferBlockSize);
+    EXPECT_EQ(progress().BlocksBar().Total(), 4);
     EXPECT_LE(progress().BlocksBar().Done(), 1);
 }
 

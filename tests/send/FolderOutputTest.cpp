@@ -125,7 +125,7 @@ TEST(FolderOutputFiles, MissingFolderFailsNamingTheOutputFile) {
 TEST(FolderOutputCopy, HeaderDataAndTrailerArriveExactly) {
     PlainTempDir dir;
     std::string data;
-    for (int i = 0; i < 3 * 4096 + 17; ++i)
+    for (std::size_t i = 0; i < 3 * kTransferBlockSize + 17; ++i)
         data += static_cast<char>(i * 13);
     WriteBytes(dir / "in.pdf", data);
     OutputFile out;
@@ -147,7 +147,7 @@ TEST(FolderOutputCopy, HeaderDataAndTrailerArriveExactly) {
 
 TEST(FolderOutputCopy, AbortStopsAtTheNextBlock) {
     PlainTempDir dir;
-    WriteBytes(dir / "in", std::string(10 * 4096, 'z'));
+    WriteBytes(dir / "in", std::string(10 * kTransferBlockSize, 'z'));
     InputFile in;
     ASSERT_TRUE(in.Open(dir / "in"));
     OutputFile out;
@@ -157,13 +157,13 @@ TEST(FolderOutputCopy, AbortStopsAtTheNextBlock) {
     ui.abortAfterBlocks = 2;
     BlockResult r = CopyFileBlocks(in, out.Fd(), buffer, ui);
     EXPECT_EQ(r.outcome, BlockResult::Outcome::Aborted);
-    EXPECT_EQ(std::filesystem::file_size(out.PartPath()), 2u * 4096);
+    EXPECT_EQ(std::filesystem::file_size(out.PartPath()), 2 * kTransferBlockSize);
     EXPECT_FALSE(std::filesystem::exists(out.Path()));
 }
 
 TEST(FolderOutputCopy, ReadAndWriteFailuresAreToldApart) {
     PlainTempDir dir;
-    WriteBytes(dir / "in", std::string(5 * 4096, 'q'));
+    WriteBytes(dir / "in", std::string(5 * kTransferBlockSize, 'q'));
     TransferBuffer buffer;
     ScriptedSubmitUI ui;
     {
@@ -179,12 +179,12 @@ TEST(FolderOutputCopy, ReadAndWriteFailuresAreToldApart) {
     {
         InputFile in;
         ASSERT_TRUE(in.Open(dir / "in"));
-        ASSERT_EQ(::truncate((dir / "in").c_str(), 4096), 0);
+        ASSERT_EQ(::truncate((dir / "in").c_str(), kTransferBlockSize), 0);
         OutputFile out;
         ASSERT_TRUE(out.Create(dir.Path(), "in", ExampleTime()));
         BlockResult r = CopyFileBlocks(in, out.Fd(), buffer, ui);
         EXPECT_EQ(r.outcome, BlockResult::Outcome::ReadFailed);
-        EXPECT_EQ(r.moved, 4096u);
+        EXPECT_EQ(r.moved, kTransferBlockSize);
         out.Discard();
         EXPECT_FALSE(std::filesystem::exists(out.Path()));
     }

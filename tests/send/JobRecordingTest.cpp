@@ -6,6 +6,7 @@
 #include "DriverFixture.h"
 #include "PeerSupport.h"
 #include "core/queues/QueueChecks.h"
+#include "core/submit/BlockTransfer.h"
 #include "core/submit/JobRecorder.h"
 #include "core/submit/SubmitMessages.h"
 
@@ -118,11 +119,11 @@ TEST_F(JobRecording, StoppedSubmissionsEndTheJobInProgressAndRecordNoFileAfterIt
     ASSERT_TRUE(raw.Start(&why)) << why;
     queue.type = kQueueRaw;
     queue.port = raw.Port();
-    const std::string big = Pdf(std::string(1 << 20, 'x'));
+    const std::string big = Pdf(std::string(4 * kTransferBlockSize, 'x'));
     ui.files = {File("big.pdf", big), File("next.pdf", Pdf("next"))};
     ui.abortAfterBlocks = 3;
     Expect(SendFilesWithTicket(state, ui), {{ui.files[0], "aborted", ""}});
-    EXPECT_GE(recorder.jobs[0].bytes, 3 * 4096);
+    EXPECT_GE(recorder.jobs[0].bytes, static_cast<std::int64_t>(3 * kTransferBlockSize));
     EXPECT_LT(recorder.jobs[0].bytes, static_cast<std::int64_t>(big.size()));
 
     // Cancel lets the file in progress end; the files after it have no job.

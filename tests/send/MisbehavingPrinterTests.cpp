@@ -11,6 +11,7 @@
 
 #include "DriverFixture.h"
 #include "PeerSupport.h"
+#include "core/submit/BlockTransfer.h"
 #include "core/submit/SubmitMessages.h"
 #include "send/ScriptedPeer.h"
 
@@ -217,7 +218,7 @@ TEST_F(MisbehavingTest, AbortOfTheLastFileIsReportedAndLeavesNoFileThatLooksWhol
     ASSERT_TRUE(raw.Start(&why)) << why;
     const std::string out = dir / "out";
     fs::create_directory(out);
-    const std::string small = Pdf("first"), big = Pdf(std::string(1 << 20, 'x'));
+    const std::string small = Pdf("first"), big = Pdf(std::string(4 * kTransferBlockSize, 'x'));
     for (short type : {kQueueFolder, kQueueRaw}) {
         for (bool withTicket : {true, false}) {
             SCOPED_TRACE(std::to_string(type) + (withTicket ? " with ticket" : ""));
@@ -255,7 +256,8 @@ TEST_F(MisbehavingTest, AFileThatShrinksWhileItIsSentSaysSo) {
         queue.port = raw.Port();
         queue.queueOrFolder = out;
         ui.log.clear();
-        const std::string path = File("shrinks.pdf", Pdf(std::string(10 * 4096, 's')));
+        const std::string path =
+            File("shrinks.pdf", Pdf(std::string(10 * kTransferBlockSize, 's')));
         ui.onBlock = [&](int) { ::truncate(path.c_str(), 5000); };
         ui.files = {path};
         EXPECT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Failed);

@@ -104,7 +104,7 @@ TEST_F(RawAgainstPeer, WithoutTicketEachFileGoesUnchangedOnItsOwnConnection) {
 }
 
 TEST_F(RawAgainstPeer, BlocksBarAndAbortFollowTheBlocks) {
-    WriteBytes(files / "big", Pattern(10 * 4096 + 5, 9));
+    WriteBytes(files / "big", Pattern(10 * kTransferBlockSize + 5, 9));
     ui.abortAfterBlocks = 3;
     Socket socket;
     RawTcpConnection raw(socket, "127.0.0.1", peer.Port(), true, false);
@@ -114,7 +114,7 @@ TEST_F(RawAgainstPeer, BlocksBarAndAbortFollowTheBlocks) {
     TransferBuffer buffer;
     BlockResult r = raw.SendData(in, buffer, ui);
     EXPECT_EQ(r.outcome, BlockResult::Outcome::Aborted);
-    EXPECT_EQ(r.moved, 3u * 4096);
+    EXPECT_EQ(r.moved, 3 * kTransferBlockSize);
     EXPECT_EQ(ui.log, std::vector<std::string>{"range: 10"});
     EXPECT_EQ(ui.pumps, 3);
     // A shared connection still gets the aborted file's trailer.
@@ -122,7 +122,9 @@ TEST_F(RawAgainstPeer, BlocksBarAndAbortFollowTheBlocks) {
     raw.Close();
     std::vector<std::string> conns = Connections();
     ASSERT_EQ(conns.size(), 1u);
-    EXPECT_TRUE(test::SameBytes(conns[0], Pattern(10 * 4096 + 5, 9).substr(0, 3 * 4096) + "END"));
+    EXPECT_TRUE(test::SameBytes(
+        conns[0],
+        Pattern(10 * kTransferBlockSize + 5, 9).substr(0, 3 * kTransferBlockSize) + "END"));
 }
 
 TEST_F(RawAgainstPeer, FileShorterThanWhenOpenedIsAReadFailure) {

@@ -86,7 +86,7 @@ TEST(ProgressTexts, TheMeterCountsBlocksOfEachFileAndAsksForTextsOnlyNowAndThen)
     meter.NextFile();
     meter.NextFile();
     // 10000 bytes: two whole blocks and a last one of 1808 bytes.
-    meter.StartData(10000, kTransferBlockSize);
+    meter.StartData(10000, 4096);
     TransferTexts t = meter.Texts(t0);
     EXPECT_EQ(t.file, "file 2 of 5");
     EXPECT_EQ(t.bytes, "0 B of 10.0 KB");
@@ -109,7 +109,7 @@ TEST(ProgressTexts, TheMeterCountsBlocksOfEachFileAndAsksForTextsOnlyNowAndThen)
 
     // The next file starts from nothing; the rate counts every file's bytes.
     meter.NextFile();
-    meter.StartData(1'000'000, kTransferBlockSize);
+    meter.StartData(1'000'000, 4096);
     for (int i = 0; i < 10; ++i)
         meter.Block();
     t = meter.Texts(t0 + 2s);

@@ -6,6 +6,7 @@
 
 #include "DriverFixture.h"
 #include "PeerSupport.h"
+#include "core/submit/BlockTransfer.h"
 #include "core/submit/SubmitMessages.h"
 
 namespace quillon::test {
@@ -48,7 +49,7 @@ TEST_F(StopTest, CancelDuringTheFirstOfThreeFilesLetsItFinishAndSendsNoMore) {
 
 TEST_F(StopTest, AbortOnASharedConnectionStopsTheDataAtTheNextBlockAndStillSendsTheTrailer) {
     StartRaw();
-    const std::string big = Pdf(std::string(1 << 20, 'x'));
+    const std::string big = Pdf(std::string(4 * kTransferBlockSize, 'x'));
     ui.files = {File("big.pdf", big), File("next.pdf", Pdf("next"))};
     ui.abortAfterBlocks = 3;
     const SubmitOutcome out = SendFilesWithTicket(state, ui);
@@ -57,14 +58,15 @@ TEST_F(StopTest, AbortOnASharedConnectionStopsTheDataAtTheNextBlockAndStillSends
     const auto conns = RawConnections(raw);
     ASSERT_EQ(conns.size(), 1u);
     EXPECT_TRUE(SameBytes(conns[0], "BEGIN big.pdf " + std::to_string(big.size()) + "\n" +
-                                        big.substr(0, 3 * 4096) + "\r\nEND big.pdf"));
+                                        big.substr(0, 3 * kTransferBlockSize) + "\r\nEND big.pdf"));
     EXPECT_TRUE(ui.Entries("message: ").empty());
     EXPECT_EQ(SendSummary(out), "Aborted during big.pdf: sent 0 of 2 files to Q");
 }
 
 TEST_F(StopTest, AbortInsideAnLprJobLeavesItIncomplete) {
     StartLpd();
-    ui.files = {File("big.pdf", Pdf(std::string(1 << 20, 'x'))), File("next.pdf", Pdf("n"))};
+    ui.files = {File("big.pdf", Pdf(std::string(4 * kTransferBlockSize, 'x'))),
+                File("next.pdf", Pdf("n"))};
     ui.abortAfterBlocks = 3;
     const SubmitOutcome out = SendFilesWithTicket(state, ui);
     EXPECT_EQ(out.end, SubmitOutcome::End::Aborted);

@@ -8,6 +8,7 @@
 #include "DriverFixture.h"
 #include "PeerSupport.h"
 #include "core/queues/QueueChecks.h"
+#include "core/submit/BlockTransfer.h"
 #include "core/submit/SubmitMessages.h"
 
 namespace quillon::test {
@@ -29,7 +30,7 @@ protected:
 };
 
 TEST_F(LprSubmission, EachFileIsOneJobOfHeaderDataAndTrailerNumberedOnFrom999) {
-    const std::string a = Pdf("first file\n"), b = Pdf(std::string(10000, 'b'));
+    const std::string a = Pdf("first file\n"), b = Pdf(std::string(2 * kTransferBlockSize, 'b'));
     ui.files = {File("a.pdf", a), File("b.pdf", b)};
     WriteBytes(jobNumberFile(), "999\n");
 
