@@ -37,6 +37,9 @@ struct JobRecord {
     std::string result;        // a ResultName; empty while the job runs
     std::string message;
     std::string origin;  // "window", "cli", "hotfolder"
+    std::string hotFolder;  // the hot folder's name when origin is "hotfolder"
+    std::string movedTo;    // where the file went after the job (a hot folder's archive or error
+                            // folder); empty when it stayed or was deleted
     std::string user;
     std::string host;
     std::int64_t pid = 0;
