@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     AddLintCommand(app, ctx);
     AddHistoryCommand(app, ctx);
     AddHotFolderCommands(app, ctx);
+    AddWatchCommand(app, ctx);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
