@@ -89,12 +89,16 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 MoveResult MoveIntoFolder(const std::string& from, const std::string& folder,
                           const std::string& name) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     int error = 0;
     for (int copy = 1; copy <= 9999; ++copy) {
         const std::string to = folder + "/" + NumberedName(name, copy);
         error = RenameNoReplace(from, to);
+        if (error == ENOENT && ::access(from.c_str(), F_OK) == 0) {
+            // The folder is missing: made once, then the same name again.
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            error = RenameNoReplace(from, to);
+        }
         if (error == EXDEV) error = CopyAcross(from, to);
         if (error == 0) return {to, {}};
         if (error != EEXIST) break;

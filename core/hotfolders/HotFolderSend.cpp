@@ -1,56 +1,36 @@
 // A hot folder's claimed files through the workspace's one send path, and where each goes
 // after its job.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
 
 #include "core/hotfolders/FileMoves.h"
-#include "core/hotfolders/HotFolderWatcher.h"
+#include "core/hotfolders/HotFolderSender.h"
 #include "core/tickets/TicketFiles.h"
-#include "core/workspace/Workspace.h"
 
 namespace quillon {
 
 namespace {
 
-// The send's person: nobody is there. Questions are answered No, the last message is kept as
-// the reason of a failure, and a stop asked for presses Cancel (finish the file) or Abort.
-class WatchUI : public ISubmitUI {
-public:
-    explicit WatchUI(const HotFolderWatcher::StopLevel& stop) : stop_(stop) {}
-    using IPrompt::Tell;
-    PromptAnswer Ask(const std::string& text, QuestionIcon, PromptButtons) override {
-        last_ = text;
-        return PromptAnswer::No;
-    }
-    void Tell(const std::string& text, MessageIcon, const std::string&) override { last_ = text; }
-    void NextFile(const std::string&) override { ApplyStop(); }
-    void SetFileRange(std::int64_t, std::uint64_t) override {}
-    void NextBlock() override { ApplyStop(); }
-    void PumpMessages() override { ApplyStop(); }
-    bool ShowNotProcessed(const std::vector<RefusedFile>&, bool dontShowErrors) override {
-        return dontShowErrors;
-    }
-    const std::string& Last() const { return last_; }
-
-protected:
-    void OnShowProgress(int, const std::string&) override { ApplyStop(); }
-    void OnHideProgress() override {}
-
-private:
-    void ApplyStop() {
-        const int level = stop_ ? stop_() : 0;
-        if (level >= 1) RequestCancel();
-        if (level >= 2) RequestAbort();
-    }
-    const HotFolderWatcher::StopLevel& stop_;
-    std::string last_;
-};
-
 std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
+}
+
+std::string StatText(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "-;";
+    return std::to_string(st.st_ino) + "," + std::to_string(st.st_size) + "," +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ";";
+}
+
+// The files a workspace was made from: the queue list, the ticket folder and the ticket.
+std::string Fingerprint(const Folders& folders, const Workspace* ws) {
+    std::string f = StatText(folders.QueueListFile());
+    if (ws) f += StatText(ws->TicketFolder()) + StatText(ws->CurrentTicketFile());
+    return f;
 }
 
 }  // namespace
@@ -58,16 +38,26 @@ std::string FileName(const std::string& path) {
 bool HotFolderWatcher::SendClaims(Watched& w, const StopLevel& stop) {
     const HotFolder& h = w.config;
     const int faultsBefore = w.faults;
-    WatchUI ui(stop);
-    Workspace ws(folders_, ui);
-    ws.LoadSettings({});
-    ws.LoadQueues();
-    const int row = ws.FindQueue(h.queue);
-    if (row < 0) {
+    if (!w.sender) w.sender = std::make_unique<HotFolderSender>();
+    HotFolderSender& sender = *w.sender;
+    WatchUI& ui = sender.ui;
+    ui.SetStop(&stop);
+    ui.Forget();
+    // Made again only when what it was made from changed: making it attaches the model.
+    if (!sender.workspace || sender.fingerprint != Fingerprint(folders_, sender.workspace.get())) {
+        sender.workspace = std::make_unique<Workspace>(folders_, ui);
+        sender.workspace->LoadSettings({});
+        sender.workspace->LoadQueues();
+        const int row = sender.workspace->FindQueue(h.queue);
+        if (row >= 0) sender.workspace->SelectQueue(row);
+        sender.fingerprint = Fingerprint(folders_, sender.workspace.get());
+    }
+    Workspace& ws = *sender.workspace;
+    if (!ws.CurrentQueue() || ws.CurrentQueue()->name != h.queue) {
+        sender.workspace.reset();
         Fail(w, "No queue is named \"" + h.queue + "\" (hot folder \"" + h.name + "\").");
         return false;
     }
-    ws.SelectQueue(row);
     const CPrintQueue queue = *ws.CurrentQueue();
     if (const auto loop = CheckHotFolderLoops(h, &queue)) {
         Fail(w, *loop);

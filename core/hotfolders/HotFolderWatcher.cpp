@@ -28,6 +28,16 @@ constexpr char kClaimLock[] = ".lock";
 constexpr auto kLongestWait = std::chrono::milliseconds(250);
 constexpr auto kFirstBackoff = std::chrono::seconds(1);
 constexpr auto kLongestBackoff = std::chrono::seconds(60);
+// Files are due on a grid of this step, so that files dropped together are sent in one send
+// rather than one send each as their events trickle in.
+constexpr auto kDueStep = std::chrono::milliseconds(100);
+
+HotFolderWatcher::Clock::time_point DueAt(HotFolderWatcher::Clock::time_point since, int settleMs) {
+    const auto t = (since + std::chrono::milliseconds(settleMs)).time_since_epoch();
+    const auto steps = (t + kDueStep - HotFolderWatcher::Clock::duration(1)) / kDueStep;
+    return HotFolderWatcher::Clock::time_point(
+        std::chrono::duration_cast<HotFolderWatcher::Clock::duration>(steps * kDueStep));
+}
 
 std::int64_t MtimeNs(const struct stat& st) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
@@ -218,10 +228,9 @@ void HotFolderWatcher::Scan(Watched& w) {
 
 std::vector<std::string> HotFolderWatcher::Settled(Watched& w, Clock::time_point now) {
     std::vector<std::string> ready;
-    const auto settle = std::chrono::milliseconds(w.config.settleMs);
     std::vector<std::string> due;
     for (const auto& [name, seen] : w.seen)
-        if (now - seen.since >= settle) due.push_back(name);
+        if (now >= DueAt(seen.since, w.config.settleMs)) due.push_back(name);
     for (const std::string& name : due) {
         const Seen before = w.seen[name];
         Observe(w, name);  // a change starts the settle time again
@@ -329,7 +338,7 @@ HotFolderWatcher::Clock::time_point HotFolderWatcher::NextDue(Clock::time_point 
         if (!w.failing.empty()) due = std::min(due, w.retryAt);
         if (w.polled) due = std::min(due, w.nextPoll);
         for (const auto& [name, seen] : w.seen)
-            due = std::min(due, seen.since + std::chrono::milliseconds(w.config.settleMs));
+            due = std::min(due, DueAt(seen.since, w.config.settleMs));
     }
     return std::max(due, now);
 }
@@ -383,7 +392,7 @@ bool HotFolderWatcher::RunOnce(const StopLevel& stop) {
     for (Watched& w : watched_) {
         if (!Start(w)) continue;
         Scan(w);
-        until = std::max(until, Clock::now() + std::chrono::milliseconds(w.config.settleMs));
+        until = std::max(until, DueAt(Clock::now(), w.config.settleMs));
     }
     while (Clock::now() < until && (!stop || stop() == 0))
         std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), kLongestWait));

@@ -43,6 +43,8 @@ struct HotFolderCounts {
     std::string failing;  // empty while it works
 };
 
+struct HotFolderSender;
+
 class HotFolderWatcher {
 public:
     using Clock = std::chrono::steady_clock;
@@ -96,6 +98,7 @@ private:
         int sent = 0;
         int errors = 0;
         int faults = 0;  // failures so far, to tell whether a step added one
+        std::shared_ptr<HotFolderSender> sender;
     };
 
     bool Start(Watched& w);

@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 #include "core/history/JobHistory.h"
 #include "core/hotfolders/WatcherStatus.h"
@@ -22,19 +24,6 @@ bool OutputHolds(const std::string& folder, const std::string& body) {
     for (const std::string& name : PlainFiles(folder))
         if (ReadBytes(folder + "/" + name).find(body) != std::string::npos) return true;
     return false;
-}
-
-// A loopback port that refuses connections: one bound and closed again.
-std::uint16_t ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 TEST_F(WatchTest, FilesArrivingInEveryWayAreSentWholeOnceAndArchived) {
@@ -149,7 +138,7 @@ TEST_F(WatchTest, AFailingDestinationKeepsTheFilesAndSaysWhy) {
         dead.name = "Dead";
         dead.type = kQueueRaw;
         dead.ipAddress = 0x7F000001;
-        dead.port = ClosedPort();
+        dead.port = FreeLoopbackPort();
         queues.push_back(dead);
         ASSERT_TRUE(SaveQueueList(user + "/Queues/Ferrule.que", queues, {}));
     }
@@ -191,6 +180,74 @@ TEST_F(WatchTest, AQueueRemovedWhileWatchingFailsUntilItIsBack) {
     EXPECT_NE(watch->Err().find("H: watching again"), std::string::npos);
     watch->Signal(SIGINT);
     EXPECT_EQ(watch->Wait(), 0);
+}
+
+// A printer that waits before it takes its data, so that a stop arrives while a file larger than
+// the socket buffers is being sent.
+class SlowPrinter {
+public:
+    SlowPrinter() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        ::listen(listener_, 4);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            const int c = ::accept(listener_, nullptr, nullptr);
+            if (c < 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            char buf[1 << 16];
+            for (ssize_t n; (n = ::read(c, buf, sizeof buf)) > 0;)
+                received_ += static_cast<std::size_t>(n);
+            ::close(c);
+        });
+    }
+    ~SlowPrinter() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    std::uint16_t Port() const { return port_; }
+    std::size_t Received() const { return received_; }
+
+private:
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<std::size_t> received_{0};
+    std::thread thread_;
+};
+
+TEST_F(WatchTest, SigtermLetsTheFileBeingSentFinishAndGivesTheOthersBack) {
+    SlowPrinter printer;
+    {
+        std::vector<CPrintQueue> queues = LoadQueueList(user + "/Queues/Ferrule.que", {}).queues;
+        CPrintQueue slow = queues[0];
+        slow.name = "Slow";
+        slow.type = kQueueRaw;
+        slow.ipAddress = 0x7F000001;
+        slow.port = printer.Port();
+        queues.push_back(slow);
+        ASSERT_TRUE(SaveQueueList(user + "/Queues/Ferrule.que", queues, {}));
+    }
+    ASSERT_EQ(Cli("hotfolder remove H").status, 0);
+    ASSERT_EQ(
+        Cli("hotfolder add S --folder '" + hot + "' --queue Slow --no-ticket --settle 0.1").status,
+        0);
+    const std::string big = Pdf(std::string(32 << 20, 'b'));
+    WriteBytes(hot + "/a big.pdf", big);
+    WriteBytes(hot + "/b next.pdf", Pdf("next"));
+    auto watch = Watch();
+    ASSERT_TRUE(Eventually([&] { return printer.Received() > 0; }));
+    watch->Signal(SIGTERM);
+    EXPECT_EQ(watch->Wait(), 0) << watch->Err() << watch->Out();
+    EXPECT_EQ(printer.Received(), big.size());
+    EXPECT_EQ(PlainFiles(hot + "/Done"), std::vector<std::string>{"a big.pdf"});
+    EXPECT_EQ(PlainFiles(hot), std::vector<std::string>{"b next.pdf"});
+    EXPECT_EQ(Lines(watch->Out(), "\tsent\t"), 1u) << watch->Out();
 }
 
 TEST_F(WatchTest, TwoWatchersSendEachOfAHundredFilesOnce) {
