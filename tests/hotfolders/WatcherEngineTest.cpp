@@ -42,6 +42,38 @@ TEST(WatcherEngine, AnOverflowingEventQueueIsMadeUpByListingTheFolder) {
     EXPECT_EQ(watcher.Waiting("H"), static_cast<std::size_t>(files));
 }
 
+TEST(WatcherEngine, AWatchedFolderThatGoesAwayFailsUntilItIsBack) {
+    PlainTempDir dir;
+    const std::string hot = dir / "hot";
+    fs::create_directories(hot);
+    auto folders = ResolveFolders(dir.Path(), dir / "user", {});
+    ASSERT_TRUE(folders);
+    HotFolder h;
+    h.name = "H";
+    h.folder = hot;
+    h.queue = "Q";
+    h.archive = hot + "/Done";
+    h.errors = hot + "/Errors";
+    h.settleMs = 600'000;
+    HotFolderWatcher watcher(*folders, {h}, {});
+    watcher.Step({}, std::chrono::milliseconds(0));
+    ASSERT_EQ(watcher.Counts("H").failing, "");
+
+    fs::rename(hot, dir / "renamed");
+    watcher.Step({}, std::chrono::milliseconds(200));
+    EXPECT_NE(watcher.Counts("H").failing.find("was removed or renamed"), std::string::npos);
+
+    // Back, with a new processing folder of this watcher in it, and its files seen again.
+    fs::create_directories(hot);
+    std::ofstream(hot + "/a.pdf") << "%PDF";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!watcher.Counts("H").failing.empty() && std::chrono::steady_clock::now() < until)
+        watcher.Step({}, std::chrono::milliseconds(100));
+    EXPECT_EQ(watcher.Counts("H").failing, "");
+    EXPECT_TRUE(fs::is_directory(watcher.ProcessingFolder(hot)));
+    EXPECT_EQ(watcher.Waiting("H"), 1u);
+}
+
 TEST(WatcherEngine, AHistoryOfTheFirstSchemaKeepsItsJobsAndGainsTheHotFolderFields) {
     PlainTempDir dir;
     const std::string file = dir / "History.sqlite";
