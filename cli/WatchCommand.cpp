@@ -1,7 +1,12 @@
 // watch: runs hot folders until SIGTERM or Ctrl-C, or once over what is there now.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,24 @@ extern "C" void OnWatchStop(int) {
     gStops = gStops + 1;
 }
 
+// The hot folders of the list that are named, or all without names.
+std::vector<HotFolder> Chosen(const std::vector<HotFolder>& list,
+                              const std::vector<std::string>& names) {
+    std::vector<HotFolder> chosen;
+    for (const HotFolder& h : list)
+        if (names.empty() || std::find(names.begin(), names.end(), h.name) != names.end())
+            chosen.push_back(h);
+    return chosen;
+}
+
+// Size, time and identity of the list file, to notice a change.
+std::string Stamp(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_ino) + "," + std::to_string(st.st_size) + "," +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
 struct WatchOptions {
     std::vector<std::string> names;
     bool once = false;
@@ -33,19 +56,22 @@ int RunWatch(const CliContext& ctx, const WatchOptions& o) {
     StderrPrompt prompt;
     auto folders = ResolveFolders(ctx.installDir, ctx.userDir, prompt.Sink());
     if (!folders) return 1;
-    const HotFolderListLoad load = LoadHotFolders(folders->userFolder / kHotFolderListName);
+    const std::filesystem::path file = folders->userFolder / kHotFolderListName;
+    std::string stamp = Stamp(file);
+    const HotFolderListLoad load = LoadHotFolders(file);
     if (!load.error.empty()) return Fail(load.error);
-    std::vector<HotFolder> chosen;
-    for (const std::string& name : o.names) {
-        const HotFolder* h = FindHotFolder(load.hotFolders, name);
-        if (!h) return Fail("No hot folder is named \"" + name + "\".");
-        chosen.push_back(*h);
+    for (const std::string& name : o.names)
+        if (!FindHotFolder(load.hotFolders, name))
+            return Fail("No hot folder is named \"" + name + "\".");
+    std::vector<HotFolder> chosen = Chosen(load.hotFolders, o.names);
+    if (chosen.empty()) {
+        const std::string none =
+            "There are no hot folders. Add one with: quillon-cli hotfolder add NAME --folder DIR "
+            "--queue QUEUE";
+        // The service waits for the first one to be added.
+        if (o.once) return Fail(none);
+        std::cerr << none << "\n";
     }
-    if (o.names.empty()) chosen = load.hotFolders;
-    if (chosen.empty())
-        return Fail(
-            "There are no hot folders. Add one with: quillon-cli hotfolder add NAME "
-            "--folder DIR --queue QUEUE");
 
     WatchReports reports;
     reports.job = [](const HotFolder&, const FileJob& job) {
@@ -72,7 +98,16 @@ int RunWatch(const CliContext& ctx, const WatchOptions& o) {
         if (o.once)
             allWell = watcher.RunOnce(stop);
         else
-            watcher.Run(stop);
+            // A list changed by the window or the command line is taken up as it is saved; a
+            // named hot folder that was removed is no longer run.
+            watcher.Run(stop, [&]() -> std::optional<std::vector<HotFolder>> {
+                const std::string now = Stamp(file);
+                if (now == stamp) return std::nullopt;
+                stamp = now;
+                const HotFolderListLoad changed = LoadHotFolders(file);
+                if (!changed.error.empty()) return std::nullopt;
+                return Chosen(changed.hotFolders, o.names);
+            });
     }
     ::sigaction(SIGINT, &oldInt, nullptr);
     ::sigaction(SIGTERM, &oldTerm, nullptr);

@@ -26,6 +26,9 @@ namespace {
 constexpr char kProcessingPrefix[] = ".quillon-processing-";
 constexpr char kClaimLock[] = ".lock";
 constexpr auto kLongestWait = std::chrono::milliseconds(250);
+// Folders told of by inotify are listed this often all the same: a safety net, and how claims
+// of a watcher that died meanwhile are found.
+constexpr auto kRelist = std::chrono::seconds(30);
 constexpr auto kFirstBackoff = std::chrono::seconds(1);
 constexpr auto kLongestBackoff = std::chrono::seconds(60);
 // Files are due on a grid of this step, so that files dropped together are sent in one send
@@ -178,7 +181,6 @@ bool HotFolderWatcher::Start(Watched& w) {
     }
     w.started = true;
     w.scan = true;
-    Recover(w);
     return true;
 }
 
@@ -217,7 +219,9 @@ void HotFolderWatcher::Observe(Watched& w, const std::string& name) {
 
 void HotFolderWatcher::Scan(Watched& w) {
     w.scan = false;
-    w.nextPoll = Clock::now() + std::chrono::milliseconds(w.config.pollMs);
+    w.nextPoll = Clock::now() + (w.polled ? std::chrono::milliseconds(w.config.pollMs)
+                                          : std::chrono::milliseconds(kRelist));
+    if (w.started) Recover(w);
     const std::vector<std::string> names = Entries(w.config.folder);
     for (auto it = w.seen.begin(); it != w.seen.end();)
         it = std::binary_search(names.begin(), names.end(), it->first) ? std::next(it)
@@ -336,7 +340,7 @@ HotFolderWatcher::Clock::time_point HotFolderWatcher::NextDue(Clock::time_point 
     Clock::time_point due = now + kLongestWait;
     for (const Watched& w : watched_) {
         if (!w.failing.empty()) due = std::min(due, w.retryAt);
-        if (w.polled) due = std::min(due, w.nextPoll);
+        due = std::min(due, w.nextPoll);
         for (const auto& [name, seen] : w.seen)
             due = std::min(due, DueAt(seen.since, w.config.settleMs));
     }
@@ -371,7 +375,7 @@ void HotFolderWatcher::Step(const StopLevel& stop, std::chrono::milliseconds wai
         if (stop && stop() > 0) return;
         if (!w.failing.empty() && now < w.retryAt) continue;
         if (!w.started && !Start(w)) continue;
-        if (w.scan || (w.polled && now >= w.nextPoll)) Scan(w);
+        if (w.scan || now >= w.nextPoll) Scan(w);
         for (const std::string& name : Settled(w, now))
             ClaimFile(w, name);
         // Started again with nothing to send, a failing hot folder works again.
@@ -379,8 +383,30 @@ void HotFolderWatcher::Step(const StopLevel& stop, std::chrono::milliseconds wai
     }
 }
 
-void HotFolderWatcher::Run(const StopLevel& stop) {
+void HotFolderWatcher::Reconfigure(std::vector<HotFolder> hotFolders) {
+    std::vector<Watched> kept;
+    std::vector<bool> taken(watched_.size(), false);
+    for (HotFolder& h : hotFolders) {
+        std::size_t i = 0;
+        while (i < watched_.size() && (taken[i] || !(watched_[i].config == h)))
+            ++i;
+        if (i < watched_.size()) {
+            taken[i] = true;
+            kept.push_back(std::move(watched_[i]));
+        } else {
+            kept.push_back({});
+            kept.back().config = std::move(h);
+        }
+    }
+    for (std::size_t i = 0; i < watched_.size(); ++i)
+        if (!taken[i]) GiveBack(watched_[i]);
+    watched_ = std::move(kept);
+}
+
+void HotFolderWatcher::Run(const StopLevel& stop, const ListChanges& changes) {
     while (!stop || stop() == 0) {
+        if (changes)
+            if (auto list = changes()) Reconfigure(std::move(*list));
         const Clock::time_point now = Clock::now();
         Step(stop, std::chrono::duration_cast<std::chrono::milliseconds>(NextDue(now) - now));
         WriteStatus();

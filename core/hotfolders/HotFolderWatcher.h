@@ -57,8 +57,14 @@ public:
     HotFolderWatcher(const HotFolderWatcher&) = delete;
     HotFolderWatcher& operator=(const HotFolderWatcher&) = delete;
 
-    // Watches until stop asks to end.
-    void Run(const StopLevel& stop);
+    // Gives the hot folders to run when their list changed since the last call, else none.
+    using ListChanges = std::function<std::optional<std::vector<HotFolder>>()>;
+
+    // Watches until stop asks to end, taking up changes of the list as they come.
+    void Run(const StopLevel& stop, const ListChanges& changes = {});
+    // Runs these hot folders from now on: one whose settings are unchanged goes on as it was;
+    // one that changed or went gives its claimed files back first.
+    void Reconfigure(std::vector<HotFolder> hotFolders);
     // Handles the files there now, waiting out the settle time once. True when no hot folder
     // failed.
     bool RunOnce(const StopLevel& stop);

@@ -182,6 +182,26 @@ TEST_F(WatchTest, AQueueRemovedWhileWatchingFailsUntilItIsBack) {
     EXPECT_EQ(watch->Wait(), 0);
 }
 
+TEST_F(WatchTest, HotFoldersAddedAndRemovedWhileWatchingAreTakenUp) {
+    auto watch = Watch();
+    const std::string second = dir / "second";
+    fs::create_directories(second);
+    ASSERT_EQ(Cli("hotfolder add Second --folder '" + second + "' --queue Out --settle 0.1").status,
+              0);
+    WriteBytes(second + "/late.pdf", Pdf("late"));
+    EXPECT_TRUE(Eventually([&] { return PlainFiles(second + "/Done").size() == 1; }))
+        << watch->Err();
+
+    // A removed hot folder gives its folder back: a file dropped later stays.
+    ASSERT_EQ(Cli("hotfolder remove H").status, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    WriteBytes(hot + "/left.pdf", Pdf("left"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(PlainFiles(hot), std::vector<std::string>{"left.pdf"});
+    watch->Signal(SIGTERM);
+    EXPECT_EQ(watch->Wait(), 0);
+}
+
 // A printer that waits before it takes its data, so that a stop arrives while a file larger than
 // the socket buffers is being sent.
 class SlowPrinter {
