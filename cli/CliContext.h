@@ -25,5 +25,7 @@ void AddRenderCommand(CLI::App& app, CliContext& ctx);   // render
 void AddSendCommand(CLI::App& app, CliContext& ctx);     // send, resend
 void AddHistoryCommand(CLI::App& app, CliContext& ctx);  // history
 void AddLintCommand(CLI::App& app, CliContext& ctx);     // lint
+void AddHotFolderCommands(CLI::App& app, CliContext& ctx);  // hotfolders, hotfolder
+void AddWatchCommand(CLI::App& app, CliContext& ctx);       // watch
 
 }  // namespace quillon::cli

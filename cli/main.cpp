@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     AddSendCommand(app, ctx);
     AddLintCommand(app, ctx);
     AddHistoryCommand(app, ctx);
+    AddHotFolderCommands(app, ctx);
+    AddWatchCommand(app, ctx);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -33,13 +33,15 @@ constexpr const char* kMigrations[] = {
            pid INTEGER NOT NULL, process_start INTEGER NOT NULL);
        CREATE INDEX jobs_by_queue ON jobs(queue, id);
        CREATE INDEX jobs_running ON jobs(host) WHERE result IS NULL;)",
+    R"(ALTER TABLE jobs ADD COLUMN hotfolder TEXT NOT NULL DEFAULT '';
+       ALTER TABLE jobs ADD COLUMN moved_to TEXT NOT NULL DEFAULT '';)",
 };
 static_assert(std::size(kMigrations) == kHistorySchemaVersion);
 
 constexpr char kColumns[] =
     "id, queue, kind, address, port, destination, model, version, ticket, ticket_values, file, "
     "size, mtime_ns, device, inode, started, ended, bytes, result, message, origin, user, host, "
-    "pid, process_start";
+    "pid, process_start, hotfolder, moved_to";
 
 constexpr char kInterruptedMessage[] = "The program sending it ended before the job did.";
 
@@ -73,6 +75,8 @@ JobRecord ReadRow(const Statement& s) {
     r.host = s.Text(c++);
     r.pid = s.Int(c++);
     r.processStart = s.Int(c++);
+    r.hotFolder = s.Text(c++);
+    r.movedTo = s.Text(c++);
     return r;
 }
 
@@ -178,8 +182,8 @@ JobHistory::JobHistory(sqlite3* db, fs::path file)
       insert_(db,
               "INSERT INTO jobs(queue, kind, address, port, destination, model, version, "
               "ticket, ticket_values, file, size, mtime_ns, device, inode, started, origin, "
-              "user, host, pid, process_start) "
-              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              "user, host, pid, process_start, hotfolder) "
+              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
       complete_(db, "UPDATE jobs SET result = ?, message = ?, bytes = ?, ended = ? WHERE id = ?") {}
 
 // The connection closes once the prepared statements, destroyed after this body, are finalised.
@@ -241,7 +245,7 @@ std::int64_t JobHistory::Start(JobRecord r) {
     insert_.Reset();
     insert_.Bind(r.queue, r.kind, r.address, r.port, r.destination, r.model, r.version, r.ticket,
                  r.ticketValues, r.file, r.size, r.mtimeNs, r.device, r.inode, Now(), r.origin,
-                 user_, host_, self_.pid, self_.startTime);
+                 user_, host_, self_.pid, self_.startTime, r.hotFolder);
     if (!insert_.Run()) return 0;
     return sqlite3_last_insert_rowid(db_);
 }
@@ -296,6 +300,30 @@ std::optional<JobRecord> JobHistory::Find(std::int64_t id) {
     s.Bind(id);
     if (s.Step() != SQLITE_ROW) return std::nullopt;
     return ReadRow(s);
+}
+
+std::optional<JobRecord> JobHistory::LastJobOfFile(const std::string& file) {
+    Statement s(db_, std::string("SELECT ") + kColumns +
+                         " FROM jobs WHERE file = ? ORDER BY id DESC LIMIT 1");
+    s.Bind(file);
+    if (s.Step() != SQLITE_ROW) return std::nullopt;
+    return ReadRow(s);
+}
+
+bool JobHistory::RecordMoves(const std::vector<std::pair<std::int64_t, std::string>>& moves) {
+    if (moves.empty()) return true;
+    if (Execute(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    Statement s(db_, "UPDATE jobs SET moved_to = ? WHERE id = ?");
+    bool ok = s.Ok();
+    for (const auto& [id, path] : moves) {
+        if (!ok) break;
+        s.Reset();
+        s.Bind(path, id);
+        ok = s.Run();
+    }
+    ok = ok && Execute(db_, "COMMIT") == SQLITE_OK;
+    if (!ok) Execute(db_, "ROLLBACK");
+    return ok;
 }
 
 std::vector<JobRecord> JobHistory::List(const HistoryFilter& f) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/history/JobRecord.h"
@@ -19,7 +20,7 @@ namespace quillon {
 
 inline constexpr char kHistoryFileName[] = "History.sqlite";
 // The schema version this program writes; older files are brought up to it when opened.
-inline constexpr int kHistorySchemaVersion = 1;
+inline constexpr int kHistorySchemaVersion = 2;
 
 struct HistoryLimits {
     int days = 90;          // rows that started longer ago are pruned
@@ -72,6 +73,10 @@ public:
     int Prune(const HistoryLimits& limits, std::int64_t now);
 
     std::optional<JobRecord> Find(std::int64_t id);
+    // The newest job of the file at that path, as it was sent.
+    std::optional<JobRecord> LastJobOfFile(const std::string& file);
+    // Where the files of jobs went after them (id, path), in one transaction.
+    bool RecordMoves(const std::vector<std::pair<std::int64_t, std::string>>& moves);
     // Newest first.
     std::vector<JobRecord> List(const HistoryFilter& filter);
     // The queue names of the recorded jobs, sorted.

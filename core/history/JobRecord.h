@@ -36,7 +36,10 @@ struct JobRecord {
     std::int64_t bytes = 0;    // what the printer took, header and trailer included
     std::string result;        // a ResultName; empty while the job runs
     std::string message;
-    std::string origin;  // "window", "cli", "hotfolder"
+    std::string origin;     // "window", "cli", "hotfolder"
+    std::string hotFolder;  // the hot folder's name when origin is "hotfolder"
+    std::string movedTo;    // where the file went after the job (a hot folder's archive or error
+                            // folder); empty when it stayed or was deleted
     std::string user;
     std::string host;
     std::int64_t pid = 0;

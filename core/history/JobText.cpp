@@ -42,6 +42,8 @@ std::vector<JobField> JobFields(const JobRecord& j) {
         {"result", j.result},
         {"message", j.message},
         {"origin", j.origin},
+        {"hotfolder", j.hotFolder},
+        {"moved_to", j.movedTo},
         {"user", j.user},
         {"host", j.host},
         {"pid", n(j.pid), true},

@@ -24,7 +24,7 @@ const char* QueueKindName(int type) {
 
 HistoryRecorder::HistoryRecorder(JobHistory& history, const CPrintQueue& queue,
                                  std::string ticketName, std::function<std::string()> ticketValues,
-                                 std::string origin)
+                                 std::string origin, std::string hotFolder)
     : history_(history), ticketValues_(std::move(ticketValues)) {
     common_.queue = queue.name;
     common_.kind = QueueKindName(queue.type);
@@ -37,6 +37,7 @@ HistoryRecorder::HistoryRecorder(JobHistory& history, const CPrintQueue& queue,
     common_.version = queue.version;
     common_.ticket = std::move(ticketName);
     common_.origin = std::move(origin);
+    common_.hotFolder = std::move(hotFolder);
 }
 
 std::int64_t HistoryRecorder::Started(const std::string& path) {

@@ -17,7 +17,8 @@ class HistoryRecorder : public IJobRecorder {
 public:
     // ticketValues gives the ticket file's text; none without a ticket.
     HistoryRecorder(JobHistory& history, const CPrintQueue& queue, std::string ticketName,
-                    std::function<std::string()> ticketValues, std::string origin);
+                    std::function<std::string()> ticketValues, std::string origin,
+                    std::string hotFolder = {});
 
     std::int64_t Started(const std::string& path) override;
     void Ended(std::int64_t id, JobResult result, const std::string& message,

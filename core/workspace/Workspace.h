@@ -85,6 +85,8 @@ struct SendRequest {
     bool alwaysListRefused = false;
     // Where the send came from, as the job history records it.
     std::string origin = "window";
+    // The hot folder that sent it, recorded beside the origin "hotfolder".
+    std::string hotFolder;
     // Files chosen already (the command line's, dropped on the window, or a job sent again):
     // no file chooser.
     std::vector<std::string> files;

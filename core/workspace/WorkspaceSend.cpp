@@ -87,7 +87,7 @@ SubmitOutcome Workspace::Send(const SendRequest& request, SendFrontEnd& frontEnd
                 return TicketFileText(ticket_, binding_.Component(), sink).value_or("");
             };
         recorder.emplace(*history, *state.currentQueue, ticketed ? ticket_.name : std::string(),
-                         std::move(values), request.origin);
+                         std::move(values), request.origin, request.hotFolder);
         state.recorder = &*recorder;
     }
     outcome = request.withTicket ? SendFilesWithTicket(state, frontEnd.ui)
@@ -111,7 +111,9 @@ std::optional<SendRequest> Workspace::PrepareResend(std::int64_t id, const std::
                                                     bool force) {
     JobHistory* history = History();
     if (!history) return std::nullopt;
-    const std::optional<JobRecord> job = history->Find(id);
+    std::optional<JobRecord> job = history->Find(id);
+    // A hot folder's file is sent again from where it went after its job.
+    if (job && !job->movedTo.empty()) job->file = job->movedTo;
     const std::string what = "job " + std::to_string(id);
     const auto refuse = [this](const std::string& text) {
         prompt_.Tell(text, MessageIcon::Error);

@@ -55,6 +55,7 @@ expected=(
     ./usr/share/applications/Quillon.desktop ./usr/share/metainfo/org.quillon.Quillon.metainfo.xml
     ./usr/share/icons/hicolor/scalable/apps/quillon.svg
     ./usr/share/man/man1/quillon-cli.1.gz ./usr/share/man/man1/Quillon.1.gz
+    ./usr/lib/systemd/user/quillon-watch.service
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x$size/apps/quillon.png")

@@ -1,0 +1,164 @@
+// hotfolder add/remove, hotfolders: the hot folder list that `watch` runs and the window edits.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/CliContext.h"
+#include "cli/CliWorkspace.h"
+#include "core/hotfolders/HotFolderList.h"
+
+namespace quillon::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HotFolderAddOptions {
+    std::string name;
+    std::string folder;
+    std::string queue;
+    std::string ticket;
+    bool noTicket = false;
+    std::string archive;
+    bool deleteSent = false;
+    std::string errors;
+    double settle = 0;  // seconds; 0: the default
+    bool poll = false;
+    double pollInterval = 0;  // seconds; 0: the default
+};
+
+std::string Absolute(const std::string& path) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    return (ec ? fs::path(path) : full).lexically_normal().string();
+}
+
+int Milliseconds(double seconds, int fallback) {
+    return seconds > 0 ? static_cast<int>(seconds * 1000.0 + 0.5) : fallback;
+}
+
+int RunHotFolderAdd(const CliContext& ctx, const HotFolderAddOptions& o) {
+    if (const auto problem = CheckHotFolderName(o.name)) return Fail(*problem);
+    HotFolder hot;
+    hot.name = o.name;
+    hot.folder = Absolute(o.folder);
+    std::error_code ec;
+    if (!fs::is_directory(hot.folder, ec))
+        return Fail("The folder " + hot.folder + " does not exist.");
+    hot.queue = o.queue;
+    hot.ticketMode = o.noTicket         ? HotFolderTicket::None
+                     : o.ticket.empty() ? HotFolderTicket::Queues
+                                        : HotFolderTicket::Named;
+    hot.ticket = o.ticket;
+    if (!o.deleteSent)
+        hot.archive = o.archive.empty() ? (fs::path(hot.folder) / kDefaultArchiveName).string()
+                                        : Absolute(o.archive);
+    hot.errors = o.errors.empty() ? (fs::path(hot.folder) / kDefaultErrorsName).string()
+                                  : Absolute(o.errors);
+    hot.settleMs = Milliseconds(o.settle, hot.settleMs);
+    hot.polling = o.poll ? HotFolderPolling::Always : HotFolderPolling::Auto;
+    hot.pollMs = Milliseconds(o.pollInterval, hot.pollMs);
+
+    // The queue, and a named ticket, as send would find them now.
+    StderrPrompt prompt;
+    auto ws = OpenWorkspace(ctx, prompt, Access::Read);
+    if (!ws || !ShowQueue(*ws, hot.queue)) return 1;
+    if (hot.ticketMode == HotFolderTicket::Named &&
+        (!RequireModel(*ws) || !PickTicket(*ws, hot.ticket)))
+        return 1;
+    if (const auto loop = CheckHotFolderLoops(hot, ws->CurrentQueue())) return Fail(*loop);
+
+    const fs::path file = ws->folders().userFolder / kHotFolderListName;
+    const bool saved = UpdateHotFolders(
+        file,
+        [&](std::vector<HotFolder>& list) {
+            if (FindHotFolder(list, hot.name))
+                return Refuse("A hot folder named \"" + hot.name + "\" exists already.");
+            list.push_back(hot);
+            return true;
+        },
+        prompt.Sink());
+    return saved ? 0 : 1;
+}
+
+int RunHotFolderRemove(const CliContext& ctx, const std::string& name) {
+    StderrPrompt prompt;
+    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, prompt.Sink());
+    if (!folders) return 1;
+    const bool saved = UpdateHotFolders(
+        folders->userFolder / kHotFolderListName,
+        [&](std::vector<HotFolder>& list) {
+            for (auto it = list.begin(); it != list.end(); ++it)
+                if (it->name == name) {
+                    list.erase(it);
+                    return true;
+                }
+            return Refuse("No hot folder is named \"" + name + "\".");
+        },
+        prompt.Sink());
+    return saved ? 0 : 1;
+}
+
+int RunHotFolders(const CliContext& ctx) {
+    StderrPrompt prompt;
+    auto folders = ResolveFolders(ctx.installDir, ctx.userDir, prompt.Sink());
+    if (!folders) return 1;
+    const HotFolderListLoad load = LoadHotFolders(folders->userFolder / kHotFolderListName);
+    if (!load.error.empty()) return Fail(load.error);
+    for (const HotFolder& h : load.hotFolders)
+        std::cout << h.name << '\t' << h.folder << '\t' << h.queue << '\t' << TicketText(h) << '\t'
+                  << (h.DeletesSent() ? std::string("delete") : h.archive) << '\t' << h.errors
+                  << '\n';
+    return 0;
+}
+
+}  // namespace
+
+void AddHotFolderCommands(CLI::App& app, CliContext& ctx) {
+    app.add_subcommand("hotfolders",
+                       "Print the hot folders, one tab-separated line each: name, folder, queue, "
+                       "ticket, archive folder or delete, error folder")
+        ->callback([&ctx] { ctx.exitCode = RunHotFolders(ctx); });
+
+    CLI::App* hot = app.add_subcommand("hotfolder", "Add or remove a hot folder");
+    hot->require_subcommand(1);
+    auto o = std::make_shared<HotFolderAddOptions>();
+    CLI::App* add = hot->add_subcommand(
+        "add",
+        "Add a hot folder: files dropped into FOLDER are sent to QUEUE, then archived or "
+        "deleted; files refused for a reason of their own go to the error folder");
+    add->add_option("NAME", o->name, "Hot folder name")->required();
+    add->add_option("--folder", o->folder, "The folder to watch (an existing folder)")->required();
+    add->add_option("--queue", o->queue, "Queue to send to")->required();
+    auto* ticket = add->add_option("--ticket", o->ticket,
+                                   "A listed job ticket of the queue's model (default: the queue's "
+                                   "ticket at the time of each send)");
+    add->add_flag("--no-ticket", o->noTicket, "Send the files unchanged")->excludes(ticket);
+    auto* archive = add->add_option("--archive", o->archive,
+                                    "Where sent files go (default: Done/ inside the folder)");
+    add->add_flag("--delete", o->deleteSent, "Delete sent files instead")->excludes(archive);
+    add->add_option("--errors", o->errors,
+                    "Where refused files go, each with NAME.reason.txt (default: Errors/ inside "
+                    "the folder)");
+    add->add_option("--settle", o->settle,
+                    "Seconds a file's size and time must stay the same before it is taken "
+                    "(default 2)")
+        ->check(CLI::Range(0.05, 3600.0));
+    add->add_flag("--poll", o->poll,
+                  "List the folder every poll interval instead of being told of changes (found "
+                  "by itself for network mounts)");
+    add->add_option("--poll-interval", o->pollInterval,
+                    "Seconds between two listings of a polled folder (default 5)")
+        ->check(CLI::Range(0.05, 3600.0));
+    add->callback([&ctx, o] { ctx.exitCode = RunHotFolderAdd(ctx, *o); });
+
+    auto removeName = std::make_shared<std::string>();
+    CLI::App* remove = hot->add_subcommand("remove", "Remove the hot folder of that name");
+    remove->add_option("NAME", *removeName, "Hot folder name")->required();
+    remove->callback([&ctx, removeName] { ctx.exitCode = RunHotFolderRemove(ctx, *removeName); });
+}
+
+}  // namespace quillon::cli

@@ -1,0 +1,42 @@
+// The hot folder list, HotFolders.ini in the user folder, shared by the window and the command
+// line: one section per hot folder, named after it, with its settings as key=value lines.
+// Written through a temporary file like the queue list, and changed under the same kind of
+// lock (HotFolders.ini.lock, flock) from reading to writing.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/hotfolders/HotFolder.h"
+#include "core/platform/MessageSink.h"
+
+namespace quillon {
+
+inline constexpr char kHotFolderListName[] = "HotFolders.ini";
+
+struct HotFolderListLoad {
+    std::vector<HotFolder> hotFolders;
+    // A list that is there but cannot be read: which file and why. Such a list is never saved
+    // over.
+    std::string error;
+};
+
+// A missing file is an empty list.
+HotFolderListLoad LoadHotFolders(const std::filesystem::path& file);
+std::vector<HotFolder> ParseHotFolders(std::string_view text);
+std::string FormatHotFolders(const std::vector<HotFolder>& hotFolders);
+
+// The first hot folder of that name, or null.
+const HotFolder* FindHotFolder(const std::vector<HotFolder>& list, const std::string& name);
+
+// Lock, load, change, save. False, after one message, when the lock cannot be had, the list
+// cannot be read or the save fails; false without a message when change returns false (it has
+// said why), and then nothing is saved.
+bool UpdateHotFolders(const std::filesystem::path& file,
+                      const std::function<bool(std::vector<HotFolder>&)>& change,
+                      const MessageSink& sink);
+
+}  // namespace quillon
