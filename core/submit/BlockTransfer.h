@@ -2,6 +2,8 @@
 // advanced and its events served after every block, and Abort seen after every block.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,11 +37,14 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
     std::uint64_t Length() const { return length_; }
+    // What the file was when it was opened.
+    const struct stat& Status() const { return status_; }
     const std::string& Path() const { return path_; }
 
 private:
     int fd_ = -1;
     std::uint64_t length_ = 0;
+    struct stat status_ {};
     std::string path_;
 };
 
