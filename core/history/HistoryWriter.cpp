@@ -16,8 +16,7 @@ constexpr std::size_t kBatch = 1000;
 
 }  // namespace
 
-HistoryWriter::HistoryWriter(const JobHistory& history)
-    : thread_([this, &history] { Run(history); }) {}
+HistoryWriter::HistoryWriter(JobHistory& history) : history_(history), thread_([this] { Run(); }) {}
 
 HistoryWriter::~HistoryWriter() {
     {
@@ -32,20 +31,29 @@ std::int64_t HistoryWriter::Start(std::shared_ptr<const JobRecord> shared, std::
                                   std::int64_t started) {
     const auto now = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
+    const bool afterPause = ids_.empty() || now - lastStart_ >= kGather;
+    lastStart_ = now;
     ids_.push_back(kPending);
     const auto job = static_cast<std::int64_t>(ids_.size());
-    Queued& q = queue_.emplace_back();
+    Queued q;
     q.job = job;
     q.shared = std::move(shared);
     q.file = std::move(path);
     q.started = started;
-    // One commit is little beside a slow job; see the header.
-    const bool afterPause = job == 1 || now - lastStart_ >= kGather;
-    lastStart_ = now;
     if (afterPause) {
-        WaitForRow(lock, job);
+        // Written here, through the history's own connection: one commit is little beside a
+        // slow job, and the writing thread may not even run yet. The rows of the jobs before
+        // go first, so that ids follow the starts.
+        if (job > 1) WaitForRow(lock, job - 1);
+        lock.unlock();
+        Describe(q);
+        std::vector<JobRecord> row{RowOf(q, 0)};
+        history_.Write(row);
+        lock.lock();
+        ids_.back() = row[0].id;
         return job;
     }
+    queue_.push_back(std::move(q));
     // The writing thread waits for a first row, or gathers more until the batch is full.
     const bool wake = queue_.size() == 1 || queue_.size() == kBatch;
     lock.unlock();
@@ -103,6 +111,10 @@ std::int64_t HistoryWriter::Id(std::int64_t job) {
     return ids_[static_cast<std::size_t>(job - 1)];
 }
 
+void HistoryWriter::Describe(Queued& q) {
+    if (!q.described) q.described = ::stat(q.file.c_str(), &q.status) == 0;
+}
+
 JobRecord HistoryWriter::RowOf(Queued& q, std::int64_t id) {
     JobRecord row;
     if (q.shared) {
@@ -123,8 +135,8 @@ JobRecord HistoryWriter::RowOf(Queued& q, std::int64_t id) {
     return row;
 }
 
-void HistoryWriter::Run(const JobHistory& history) {
-    const std::unique_ptr<JobHistory> connection = history.Connect();
+void HistoryWriter::Run() {
+    const std::unique_ptr<JobHistory> connection = history_.Connect();
     std::vector<Queued> batch;
     std::vector<std::int64_t> ids;       // by queued entry: 0 for a start, the row's for an end
     std::vector<JobRecord> rows;         // what is written
@@ -143,7 +155,7 @@ void HistoryWriter::Run(const JobHistory& history) {
         for (Queued& q : batch) {
             // Still under the lock: a file whose job ends (and that a hot folder then moves
             // away) is described before End returns.
-            if (q.shared && !q.described) q.described = ::stat(q.file.c_str(), &q.status) == 0;
+            if (q.shared) Describe(q);
             ids.push_back(q.shared ? 0 : ids_[static_cast<std::size_t>(q.job - 1)]);
         }
         lock.unlock();

@@ -31,8 +31,9 @@ public:
     // The longest a job of a burst waits for its row.
     static constexpr std::chrono::milliseconds kGather{20};
 
-    // Writes into history through another connection; history outlives the writer.
-    explicit HistoryWriter(const JobHistory& history);
+    // Writes into history, which outlives the writer and is not used elsewhere while a job
+    // starts, and through another connection of its own.
+    explicit HistoryWriter(JobHistory& history);
     // Writes what is queued, then stops.
     ~HistoryWriter();
     HistoryWriter(const HistoryWriter&) = delete;
@@ -70,12 +71,15 @@ private:
     };
     // The queued row of a job, while it is not taken to be written.
     Queued* Waiting(std::int64_t job);
+    // The file of a job that was not opened, as it is now.
+    static void Describe(Queued& q);
     // The row of a job, or the end of a job written before (id its row's id).
     static JobRecord RowOf(Queued& q, std::int64_t id);
     // Until the job's row is written (or could not be).
     void WaitForRow(std::unique_lock<std::mutex>& lock, std::int64_t job);
-    void Run(const JobHistory& history);
+    void Run();
 
+    JobHistory& history_;
     std::mutex mutex_;
     std::condition_variable wake_;     // work for the writing thread
     std::condition_variable written_;  // new ids

@@ -63,6 +63,14 @@ TEST_F(HistoryWriting, EveryJobIsWrittenWithItsOwnEndAndARowThatFailsCostsOnlyIt
         writer.End(jobs[0], JobResult::Failed, "Communication error", 7, 2000);
         for (const std::int64_t job : jobs)
             ids.push_back(writer.Id(job));
+        // So is a job that starts after a slow one.
+        std::this_thread::sleep_for(HistoryWriter::kGather + std::chrono::milliseconds(10));
+        const std::int64_t late = writer.Start(shared, "/late", 1500);
+        const auto lateRows = history->List(Where("", "", 0, 1));
+        ASSERT_EQ(lateRows.size(), 1u);
+        EXPECT_EQ(lateRows[0].file, "/late");
+        EXPECT_EQ(lateRows[0].result, "");
+        writer.End(late, JobResult::Sent, "", 1, 1501);
         // Jobs whose ids nobody asks for are written before the writer is gone.
         for (int i = 60; i < 70; ++i)
             writer.End(writer.Start(shared, "/f" + std::to_string(i), 1000 + i), JobResult::Sent,
@@ -96,7 +104,7 @@ TEST_F(HistoryWriting, EveryJobIsWrittenWithItsOwnEndAndARowThatFailsCostsOnlyIt
     }
     EXPECT_EQ(distinct.size(), ids.size() - 6);
     const auto rows = history->List({});
-    EXPECT_EQ(rows.size(), 64u);
+    EXPECT_EQ(rows.size(), 65u);
     EXPECT_EQ(rows.front().file, "/f69");
     EXPECT_EQ(rows.front().result, "sent");
     EXPECT_TRUE(sink.messages.empty());
