@@ -13,6 +13,7 @@ namespace {
 constexpr std::int64_t kPending = -1;
 // At most this many rows to a commit.
 constexpr std::size_t kBatch = 1000;
+constexpr std::size_t kRoom = 512;
 
 }  // namespace
 
@@ -141,7 +142,14 @@ void HistoryWriter::Run() {
     std::vector<std::int64_t> ids;       // by queued entry: 0 for a start, the row's for an end
     std::vector<JobRecord> rows;         // what is written
     std::vector<std::int64_t> rowStart;  // by row: the job whose row it is; 0 for an end
+    // Room for what a send of small files gathers: growing would move the jobs again and
+    // again, each time into fresh memory.
+    for (auto* v : {&ids, &rowStart})
+        v->reserve(kRoom);
+    batch.reserve(kRoom);
+    rows.reserve(kRoom);
     std::unique_lock lock(mutex_);
+    queue_.reserve(kRoom);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
