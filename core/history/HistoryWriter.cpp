@@ -51,7 +51,7 @@ std::int64_t HistoryWriter::Start(std::shared_ptr<const JobRecord> shared, std::
         std::vector<JobRecord> row{RowOf(q, 0)};
         history_.Write(row);
         lock.lock();
-        ids_.back() = row[0].id;
+        ids_[static_cast<std::size_t>(job - 1)] = row[0].id;
         return job;
     }
     queue_.push_back(std::move(q));

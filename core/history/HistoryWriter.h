@@ -1,6 +1,6 @@
 // Records jobs for a sending thread without making it wait on SQLite for each job. A commit
-// costs about as much as writing a small file to a folder, so a commit at each job's start and
-// end made recording most of the time of a send of small files. Here a thread of its own, with
+// costs more than writing a small file to a folder, so a commit at each job's start and end
+// made recording most of the time of a send of small files. Here a thread of its own, with
 // a connection of its own, writes the queued jobs many to a commit, and holds no transaction
 // between commits, so other programs keep writing.
 //
@@ -40,9 +40,9 @@ public:
     HistoryWriter& operator=(const HistoryWriter&) = delete;
 
     // A job starts at time started (seconds since the epoch): the file at path (recorded
-    // absolute, as the program's working folder makes it), and what the
-    // jobs of a send share (queue, model, ticket, origin). Its number in this writer (1, 2,
-    // ...), for Opened, End and Id.
+    // absolute, as the program's working folder makes it), and what the jobs of a send share
+    // (queue, model, ticket, origin). Its number in this writer (1, 2, ...), for Opened, End
+    // and Id.
     std::int64_t Start(std::shared_ptr<const JobRecord> shared, std::string path,
                        std::int64_t started);
     // The job's file as it was opened to be sent. A job's file that was not opened (refused,
