@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,6 @@ void BM_RecordFolderSend(benchmark::State& state) {
     queue.name = "Folder";
     queue.type = kQueueFolder;
     auto history = JobHistory::Open(dir / kHistoryFileName, {});
-    HistoryRecorder recorder(*history, queue, {}, {}, "cli");
     double ours = 0, baseline = 0;
     for (auto _ : state) {
         const double before = ours;
@@ -62,11 +62,19 @@ void BM_RecordFolderSend(benchmark::State& state) {
             queue.queueOrFolder = out.string();
             SubmitState s;
             s.currentQueue = &queue;
-            s.recorder = recorded ? &recorder : nullptr;
             s.files = files;
             QuietUI ui;
+            // As the workspace's send records: the recorder made for the send, and the ids of
+            // its jobs known when it ends.
             const auto start = Clock::now();
-            SendFilesWithoutTicket(s, ui);
+            std::optional<HistoryRecorder> recorder;
+            if (recorded) {
+                recorder.emplace(*history, queue, std::string(), nullptr, "cli");
+                s.recorder = &*recorder;
+            }
+            SubmitOutcome outcome = SendFilesWithoutTicket(s, ui);
+            if (recorder) recorder->Finish(outcome.jobs);
+            recorder.reset();
             (recorded ? ours : baseline) += Seconds(Clock::now() - start);
         }
         state.SetIterationTime(ours - before);

@@ -173,17 +173,19 @@ std::int64_t Now() {
 
 }  // namespace
 
-JobHistory::JobHistory(sqlite3* db, fs::path file)
+JobHistory::JobHistory(sqlite3* db, fs::path file, ProcessIdentity self, std::string user,
+                       std::string host)
     : db_(db),
       file_(std::move(file)),
-      self_(ThisProcess()),
-      user_(LoggedOnUserName()),
-      host_(LocalHostName()),
+      self_(self),
+      user_(std::move(user)),
+      host_(std::move(host)),
       insert_(db,
               "INSERT INTO jobs(queue, kind, address, port, destination, model, version, "
-              "ticket, ticket_values, file, size, mtime_ns, device, inode, started, origin, "
-              "user, host, pid, process_start, hotfolder) "
-              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              "ticket, ticket_values, file, size, mtime_ns, device, inode, started, ended, "
+              "bytes, result, message, origin, user, host, pid, process_start, hotfolder) "
+              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULLIF(?, ''), ?, ?, "
+              "?, ?, ?, ?, ?)"),
       complete_(db, "UPDATE jobs SET result = ?, message = ?, bytes = ?, ended = ? WHERE id = ?") {}
 
 // The connection closes once the prepared statements, destroyed after this body, are finalised.
@@ -210,7 +212,8 @@ std::unique_ptr<JobHistory> JobHistory::Open(const fs::path& file, const Message
                     Report(sink, MessageIcon::Warning,
                            "The job history " + file.string() + " was damaged. It was kept as " +
                                file.string() + ".damaged and a new history was started.");
-                return std::unique_ptr<JobHistory>(new JobHistory(db, file));
+                return std::unique_ptr<JobHistory>(
+                    new JobHistory(db, file, ThisProcess(), LoggedOnUserName(), LocalHostName()));
             case Readiness::Damaged:
                 sqlite3_close(db);
                 if (!keptAside) {
@@ -241,19 +244,66 @@ std::unique_ptr<JobHistory> JobHistory::Open(const fs::path& file, const Message
     }
 }
 
-std::int64_t JobHistory::Start(JobRecord r) {
-    insert_.Reset();
-    insert_.Bind(r.queue, r.kind, r.address, r.port, r.destination, r.model, r.version, r.ticket,
-                 r.ticketValues, r.file, r.size, r.mtimeNs, r.device, r.inode, Now(), r.origin,
-                 user_, host_, self_.pid, self_.startTime, r.hotFolder);
-    if (!insert_.Run()) return 0;
-    return sqlite3_last_insert_rowid(db_);
+std::unique_ptr<JobHistory> JobHistory::Connect() const {
+    std::string reason;
+    sqlite3* db = OpenDatabase(file_, reason);
+    if (!db) return nullptr;
+    return std::unique_ptr<JobHistory>(new JobHistory(db, file_, self_, user_, host_));
+}
+
+std::int64_t JobHistory::Start(JobRecord record) {
+    record.started = Now();
+    record.ended = 0;
+    record.bytes = 0;
+    record.result.clear();
+    record.message.clear();
+    return Insert(record) ? record.id : 0;
 }
 
 bool JobHistory::Complete(std::int64_t id, JobResult result, const std::string& message,
                           std::int64_t bytes) {
+    JobRecord end;
+    end.id = id;
+    end.result = ResultName(result);
+    end.message = message;
+    end.bytes = bytes;
+    end.ended = Now();
+    return End(end);
+}
+
+void JobHistory::Write(std::vector<JobRecord>& rows) {
+    std::vector<bool> fresh;
+    for (const JobRecord& r : rows)
+        fresh.push_back(r.id == 0);
+    const auto write = [&](std::size_t i) { return fresh[i] ? Insert(rows[i]) : End(rows[i]); };
+    // Another program holding the write lock past the busy timeout: nothing can be written now.
+    if (Execute(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return;
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < rows.size(); ++i)
+        ok = write(i);
+    if (ok && Execute(db_, "COMMIT") == SQLITE_OK) return;
+    Execute(db_, "ROLLBACK");
+    // Each row alone, so that those that can be written are.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (fresh[i]) rows[i].id = 0;
+        write(i);
+    }
+}
+
+bool JobHistory::Insert(JobRecord& r) {
+    insert_.Reset();
+    insert_.Bind(r.queue, r.kind, r.address, r.port, r.destination, r.model, r.version, r.ticket,
+                 r.ticketValues, r.file, r.size, r.mtimeNs, r.device, r.inode, r.started, r.ended,
+                 r.bytes, r.result, r.message, r.origin, user_, host_, self_.pid, self_.startTime,
+                 r.hotFolder);
+    if (!insert_.Run()) return false;
+    r.id = sqlite3_last_insert_rowid(db_);
+    return true;
+}
+
+bool JobHistory::End(const JobRecord& r) {
     complete_.Reset();
-    complete_.Bind(std::string(ResultName(result)), message, bytes, Now(), id);
+    complete_.Bind(r.result, r.message, r.bytes, r.ended, r.id);
     return complete_.Run() && sqlite3_changes(db_) == 1;
 }
 

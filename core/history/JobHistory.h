@@ -58,6 +58,9 @@ public:
     // after one warning, when no history can be used (no permission, a newer schema).
     static std::unique_ptr<JobHistory> Open(const std::filesystem::path& file,
                                             const MessageSink& sink);
+    // Another connection to this history, for a thread of its own; none when it cannot be
+    // opened.
+    std::unique_ptr<JobHistory> Connect() const;
 
     // A file's job starts; id, started, result and ended are filled here. Its id, or 0 when it
     // could not be written.
@@ -65,6 +68,11 @@ public:
     // The job ended: result, message and bytes the printer took.
     bool Complete(std::int64_t id, JobResult result, const std::string& message,
                   std::int64_t bytes);
+    // Writes many jobs with one commit. A row with id 0 is a job that started, written as it
+    // is (with its end when it has a result), and gets its id; a row with an id is the end of
+    // that job (result, message, bytes, ended). A row that cannot be written costs only
+    // itself: a new one keeps id 0, an ended one stays running.
+    void Write(std::vector<JobRecord>& rows);
     // Rows left running by programs of this host that no longer run become interrupted. The
     // number of rows marked.
     int MarkInterrupted();
@@ -86,7 +94,10 @@ public:
     const std::filesystem::path& File() const { return file_; }
 
 private:
-    JobHistory(sqlite3* db, std::filesystem::path file);
+    JobHistory(sqlite3* db, std::filesystem::path file, ProcessIdentity self, std::string user,
+               std::string host);
+    bool Insert(JobRecord& row);
+    bool End(const JobRecord& row);
 
     sqlite3* db_;
     std::filesystem::path file_;

@@ -1,7 +1,5 @@
 #include "core/history/RecordedFile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -19,14 +17,21 @@ RecordedFileCheck CheckRecordedFile(const JobRecord& job) {
                                     " is now a symbolic link; it is not sent again."};
     if (!S_ISREG(st.st_mode))
         return {State::Refused, job.file + " of job " + id + " is no longer a file."};
-    const std::int64_t mtimeNs =
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    const bool same = st.st_size == job.size && mtimeNs == job.mtimeNs &&
-                      static_cast<std::int64_t>(st.st_dev) == job.device &&
-                      static_cast<std::int64_t>(st.st_ino) == job.inode;
+    JobRecord now;
+    DescribeFile(now, st);
+    const bool same = now.size == job.size && now.mtimeNs == job.mtimeNs &&
+                      now.device == job.device && now.inode == job.inode;
     if (same) return {};
     return {State::Changed, "The file " + job.file + " changed since job " + id +
                                 " was sent (its size, modification time or identity differ)."};
+}
+
+void DescribeFile(JobRecord& job, const struct stat& file) {
+    job.size = file.st_size;
+    job.mtimeNs =
+        static_cast<std::int64_t>(file.st_mtim.tv_sec) * 1'000'000'000 + file.st_mtim.tv_nsec;
+    job.device = static_cast<std::int64_t>(file.st_dev);
+    job.inode = static_cast<std::int64_t>(file.st_ino);
 }
 
 }  // namespace quillon

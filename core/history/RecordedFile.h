@@ -3,6 +3,8 @@
 // person says so.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "core/history/JobRecord.h"
@@ -16,5 +18,8 @@ struct RecordedFileCheck {
 };
 
 RecordedFileCheck CheckRecordedFile(const JobRecord& job);
+
+// Records the file's size, modification time, device and inode in job.
+void DescribeFile(JobRecord& job, const struct stat& file);
 
 }  // namespace quillon

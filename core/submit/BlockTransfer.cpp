@@ -41,6 +41,7 @@ NetResult InputFile::Open(const std::string& path) {
         Close();
         return NetResult::Failure(EISDIR, "This is not a file that can be sent.");
     }
+    status_ = st;
     length_ = static_cast<std::uint64_t>(st.st_size);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     return NetResult::Success();

@@ -4,6 +4,8 @@
 // small enough that it reaches the kernel in well under the time a person waits for Abort.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -37,11 +39,14 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
     std::uint64_t Length() const { return length_; }
+    // What the file was when it was opened.
+    const struct stat& Status() const { return status_; }
     const std::string& Path() const { return path_; }
 
 private:
     int fd_ = -1;
     std::uint64_t length_ = 0;
+    struct stat status_ {};
     std::string path_;
 };
 

@@ -2,6 +2,8 @@
 // the job history.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -12,10 +14,12 @@ namespace quillon {
 class IJobRecorder {
 public:
     virtual ~IJobRecorder() = default;
-    // A file's job starts; its id, or 0 when it is not recorded.
+    // A file's job starts; the recorder's number for it, or 0 when it is not recorded.
     virtual std::int64_t Started(const std::string& path) = 0;
+    // The job's file was opened to be sent; file is what it was then.
+    virtual void Opened(std::int64_t /*job*/, const struct stat& /*file*/) {}
     // The job ended; bytes is what the printer took, header and trailer included.
-    virtual void Ended(std::int64_t id, JobResult result, const std::string& message,
+    virtual void Ended(std::int64_t job, JobResult result, const std::string& message,
                        std::int64_t bytes) = 0;
 };
 

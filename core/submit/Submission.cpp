@@ -191,6 +191,7 @@ bool Submission::OpenToSend(InputFile& in, const std::string& path) {
         FileFailed(path);
         return false;
     }
+    if (job_ && job_->id != 0 && state_.recorder) state_.recorder->Opened(job_->id, in.Status());
     // A printer cannot tell an empty job from a broken one, and an LPR daemon reads one
     // announced as 0 bytes up to the end of the connection.
     if (in.Length() == 0) {

@@ -14,7 +14,9 @@ namespace quillon {
 
 // A file whose job started or that the sniffer refused, in the order handled.
 struct FileJob {
-    std::int64_t id = 0;  // in the job history; 0 when not recorded
+    // The recorder's number for the job; the workspace's send makes it the job's id in the job
+    // history. 0 when not recorded.
+    std::int64_t id = 0;
     JobResult result = JobResult::Sent;
     std::string path;
 };

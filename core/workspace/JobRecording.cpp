@@ -1,9 +1,6 @@
 #include "core/workspace/JobRecording.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <system_error>
+#include <ctime>
 
 #include "core/queues/PrintQueue.h"
 
@@ -25,7 +22,7 @@ const char* QueueKindName(int type) {
 HistoryRecorder::HistoryRecorder(JobHistory& history, const CPrintQueue& queue,
                                  std::string ticketName, std::function<std::string()> ticketValues,
                                  std::string origin, std::string hotFolder)
-    : history_(history), ticketValues_(std::move(ticketValues)) {
+    : ticketValues_(std::move(ticketValues)), writer_(history) {
     common_.queue = queue.name;
     common_.kind = QueueKindName(queue.type);
     if (queue.type != kQueueFolder) {
@@ -41,28 +38,25 @@ HistoryRecorder::HistoryRecorder(JobHistory& history, const CPrintQueue& queue,
 }
 
 std::int64_t HistoryRecorder::Started(const std::string& path) {
-    if (ticketValues_) {
-        common_.ticketValues = ticketValues_();
-        ticketValues_ = nullptr;
+    if (!shared_) {
+        if (ticketValues_) common_.ticketValues = ticketValues_();
+        shared_ = std::make_shared<const JobRecord>(std::move(common_));
     }
-    JobRecord record = common_;
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    record.file = ec ? path : absolute.lexically_normal().string();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        record.size = st.st_size;
-        record.mtimeNs =
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-        record.device = static_cast<std::int64_t>(st.st_dev);
-        record.inode = static_cast<std::int64_t>(st.st_ino);
-    }
-    return history_.Start(std::move(record));
+    return writer_.Start(shared_, path, static_cast<std::int64_t>(std::time(nullptr)));
 }
 
-void HistoryRecorder::Ended(std::int64_t id, JobResult result, const std::string& message,
+void HistoryRecorder::Opened(std::int64_t job, const struct stat& file) {
+    writer_.Opened(job, file);
+}
+
+void HistoryRecorder::Ended(std::int64_t job, JobResult result, const std::string& message,
                             std::int64_t bytes) {
-    history_.Complete(id, result, message, bytes);
+    writer_.End(job, result, message, bytes, static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+void HistoryRecorder::Finish(std::vector<FileJob>& jobs) {
+    for (FileJob& job : jobs)
+        job.id = writer_.Id(job.id);
 }
 
 }  // namespace quillon

@@ -92,6 +92,7 @@ SubmitOutcome Workspace::Send(const SendRequest& request, SendFrontEnd& frontEnd
     }
     outcome = request.withTicket ? SendFilesWithTicket(state, frontEnd.ui)
                                  : SendFilesWithoutTicket(state, frontEnd.ui);
+    if (recorder) recorder->Finish(outcome.jobs);
     // The send wrote each file's name and size into the record; the form shows the last.
     if (editor_) editor_->RefreshFromRecord();
     if (!request.alwaysListRefused) settings_.dontShowErrors = state.dontShowErrors ? 1 : 0;
