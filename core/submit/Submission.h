@@ -39,6 +39,10 @@ private:
     void SendLpr(const CPrintQueue& queue);
     void SendRaw(const CPrintQueue& queue);
     void SendToFolder(const CPrintQueue& queue);
+    void SendIpp(const CPrintQueue& queue);
+    // The IPP document-format of a file: from the ticket's emulation, else from the model's
+    // sniffer signatures, else application/octet-stream.
+    std::string DocumentFormat(const std::string& path) const;
 
     // Before each file: false, with the outcome set, when Cancel or Abort stops the loop.
     bool MayStartFile();

@@ -3,6 +3,7 @@
 // numbers, DontShowErrors and the transfer timeouts). The workspace fills it for every sender.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,8 +24,10 @@ struct SubmitState {
     std::filesystem::path sniffersFolder;  // where sniffer plug-ins are loaded from
     // Gives the number (0 .. 999) of each LPR job as it starts; none: every job is number 0.
     std::function<int()> takeLprJobNumber;
-    bool dontShowErrors = false;       // the "Files not processed" window is not shown
-    TransferTimeouts timeouts;         // how long a transfer waits on a printer
+    bool dontShowErrors = false;  // the "Files not processed" window is not shown
+    TransferTimeouts timeouts;    // how long a transfer waits on a printer
+    // How long an IPP printer may stay busy with an earlier job before a file fails.
+    std::chrono::milliseconds waitTimeout{std::chrono::hours(1)};
     IJobRecorder* recorder = nullptr;  // none: the jobs are not recorded
     // Files chosen before the send (the command line's, dropped on the window, or a job sent
     // again), in order; none: the person chooses them when the send starts.

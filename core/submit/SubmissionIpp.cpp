@@ -1,0 +1,123 @@
+// The IPP transport's per-file loop: one Print-Job per file on one connection.
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "core/queues/IppUri.h"
+#include "core/queues/PrintQueue.h"
+#include "core/submit/IppPrinter.h"
+#include "core/submit/Submission.h"
+#include "core/tickets/ModelBinding.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr char kOctetStream[] = "application/octet-stream";
+
+const char* FormatOfEmulation(const std::string& name) {
+    if (name == "PDF") return "application/pdf";
+    if (name == "TIFF") return "image/tiff";
+    return kOctetStream;
+}
+
+// The first emulation of the model whose signature begins the file.
+std::string EmulationOfContent(const CSnifferList& sniffers, const std::string& path) {
+    InputFile in;
+    if (!in.Open(path)) return {};
+    std::string start(64, '\0');
+    const ssize_t n = ::pread(in.Fd(), start.data(), start.size(), 0);
+    start.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    for (const CSnifferEntry& e : sniffers.Entries())
+        for (const auto& signature : e.signatures)  // each after its 2-byte length
+            if (signature.size() > 2 && signature.size() - 2 <= start.size() &&
+                std::equal(
+                    signature.begin() + 2, signature.end(), start.begin(),
+                    [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
+                return e.name;
+    return {};
+}
+
+}  // namespace
+
+std::chrono::seconds IppPollInterval(int attempt) {
+    static constexpr int kSeconds[] = {1, 1, 2, 3, 5, 8};
+    return std::chrono::seconds(kSeconds[std::min<std::size_t>(attempt, std::size(kSeconds) - 1)]);
+}
+
+std::string Submission::DocumentFormat(const std::string& path) const {
+    if (withTicket_) return snifferEntry_ ? FormatOfEmulation(snifferEntry_->name) : kOctetStream;
+    if (!state_.model) return kOctetStream;
+    return FormatOfEmulation(EmulationOfContent(state_.model->Sniffers(), path));
+}
+
+void Submission::SendIpp(const CPrintQueue& queue) {
+    const IppUriParse uri = ParseIppUri(queue.queueOrFolder);
+    if (!uri.uri) {
+        OpenJob(files_.front());
+        Say("Nothing can be sent to the queue " + queue.name +
+                ": it holds no valid printer URI.\n" + uri.problem,
+            MessageIcon::Error);
+        return EndTransfer(SubmitOutcome::End::Failed);
+    }
+    IppPrinter printer(queue.queueOrFolder, *uri.uri, state_.timeouts, [this] {
+        ui_.PumpMessages();
+        return ui_.AbortRequested() ? PumpVerdict::Abort : PumpVerdict::Continue;
+    });
+    ui_.ShowProgress(static_cast<int>(files_.size()), queue.name);
+    if (NetResult r = printer.Connect(); !r) {
+        OpenJob(files_.front());
+        return ConnectionFailed(r);
+    }
+    for (const std::string& path : files_) {
+        if (!MayStartFile()) break;
+        OpenJob(path);
+        FileCommands commands;
+        const FileStep step = BeginFile(path, commands);
+        if (step == FileStep::Stop) return;
+        if (step == FileStep::Refused) continue;
+        InputFile in;
+        if (!OpenToSend(in, path)) return;
+        const std::string format = DocumentFormat(path);
+        const auto printJob = [&] {
+            IppMessage request = printer.NewRequest(IPP_OP_PRINT_JOB);
+            ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                         FileNameOfPath(path).c_str());
+            ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
+                         nullptr, format.c_str());
+            return request;
+        };
+        // A printer that takes one job at a time is busy until the one before ends.
+        const auto deadline = std::chrono::steady_clock::now() + state_.waitTimeout;
+        IppAnswer answer;
+        BlockResult blocks;
+        for (int attempt = 0;; ++attempt) {
+            answer = printer.SendWithDocument(printJob(), {}, in, {}, *buffer_, ui_, &blocks);
+            if (answer.status != IPP_STATUS_ERROR_BUSY ||
+                std::chrono::steady_clock::now() + IppPollInterval(attempt) > deadline)
+                break;
+            if (NetResult r = printer.Pause(IppPollInterval(attempt)); !r) {
+                answer.net = r;
+                break;
+            }
+        }
+        jobBytes_ = static_cast<std::int64_t>(blocks.moved);
+        if (blocks.outcome == BlockResult::Outcome::ReadFailed)
+            return FileFailed(path, blocks.error.message);
+        if (answer.net.aborted) return EndTransfer(SubmitOutcome::End::Aborted);
+        if (!answer.net.ok) return CommunicationFailed(answer.net);
+        if (!answer.Ok()) {
+            Say("The printer did not take " + currentFile_ + ".\n" + answer.Describe(),
+                MessageIcon::Error);
+            return EndTransfer(SubmitOutcome::End::Failed);
+        }
+        in.Close();
+        ++outcome_.sent;
+        CloseJob(JobResult::Sent, {});
+    }
+    currentFile_.clear();
+    EndTransfer(outcome_.end == SubmitOutcome::End::NotStarted ? SubmitOutcome::End::Completed
+                                                               : outcome_.end);
+}
+
+}  // namespace quillon

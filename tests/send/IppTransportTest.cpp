@@ -1,0 +1,150 @@
+// Submissions to a real IPP printer: the documents and operation attributes it receives, and
+// the ways a job fails.
+#include <chrono>
+
+#include "IppPeer.h"
+#include "core/platform/HostIdentity.h"
+#include "core/submit/SubmitMessages.h"
+
+namespace quillon::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST_F(IppDriverTest, EachFileIsOnePrintJobWithItsNameUserAndFormat) {
+    StartPrinter();
+    std::string big = Pdf("");
+    for (int i = 0; big.size() < 300'000; ++i)
+        big += std::to_string(i * 7919) + (i % 13 ? " " : "\n");
+    const std::string tiny = Pdf("x\n");
+    ui.files = {File("big one.pdf", big), File("tiny.pdf", tiny)};
+
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Completed) << ::testing::PrintToString(ui.log);
+    EXPECT_EQ(out.sent, 2);
+    const auto jobs = IppPeerJobs(*printer);
+    ASSERT_EQ(jobs.size(), 2u) << printer->Report("jobs");
+    // The printer commands of the ticket are not sent over IPP.
+    EXPECT_TRUE(SameBytes(jobs[0].data, big));
+    EXPECT_TRUE(SameBytes(jobs[1].data, tiny));
+    EXPECT_EQ(jobs[0].attrs.at("IPP_JOB_NAME"), "big one.pdf");
+    EXPECT_EQ(jobs[1].attrs.at("IPP_JOB_NAME"), "tiny.pdf");
+    EXPECT_EQ(jobs[0].attrs.at("IPP_JOB_ORIGINATING_USER_NAME"), LoggedOnUserName());
+    EXPECT_EQ(jobs[0].attrs.at("IPP_DOCUMENT_FORMAT_SUPPLIED"), "application/pdf");
+    // The blocks bar covered the big file (the tiny one may have met a printer still busy).
+    EXPECT_EQ(ui.Entries("range: ").at(0), std::to_string(big.size() / 4096));
+    EXPECT_TRUE(ui.Entries("message: ").empty());
+    EXPECT_FALSE(ui.ProgressShown());
+}
+
+TEST_F(IppDriverTest, WithoutTicketTheModelsSignaturesNameTheFormat) {
+    StartPrinter();
+    const std::string tiff = std::string("II*\0", 4) + "tiff body";
+    ui.files = {File("scan.tif", tiff)};
+    const SubmitOutcome out = SendFilesWithoutTicket(state, ui);
+    ASSERT_EQ(out.end, SubmitOutcome::End::Completed) << ::testing::PrintToString(ui.log);
+    const auto jobs = IppPeerJobs(*printer);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].attrs.at("IPP_DOCUMENT_FORMAT_SUPPLIED"), "image/tiff");
+    EXPECT_TRUE(SameBytes(jobs[0].data, tiff));
+}
+
+TEST_F(IppDriverTest, ARefusedFormatFailsTheFileWithTheStatusNameAndMessage) {
+    StartPrinter("IPP_PEER_FORMATS=application/pdf");
+    SetEmulation(2);  // TIFF
+    ui.files = {File("a.tif", std::string("II*\0", 4) + "x"), File("b.pdf", Pdf("y"))};
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
+    EXPECT_EQ(out.sent, 0);
+    const auto messages = ui.Entries("message: ");
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(ui.log);
+    EXPECT_EQ(messages[0].rfind("The printer did not take a.tif.\nclient-error-", 0), 0u)
+        << messages[0];
+    EXPECT_NE(messages[0].find("-not-supported: "), std::string::npos) << messages[0];
+    EXPECT_EQ(out.stoppedDuring, "a.tif");
+    EXPECT_TRUE(IppPeerJobs(*printer).empty());
+}
+
+TEST_F(IppDriverTest, ABusyPrinterIsAskedAgainUntilItTakesTheJob) {
+    StartPrinter("IPP_PEER_DELAY=2");
+    ui.files = {File("a.pdf", Pdf("first")), File("b.pdf", Pdf("second"))};
+    const Clock::time_point start = Clock::now();
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Completed) << ::testing::PrintToString(ui.log);
+    EXPECT_EQ(out.sent, 2);
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(2));  // b waited for a to end
+    const auto jobs = IppPeerJobs(*printer);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1].data, Pdf("second"));
+}
+
+TEST_F(IppDriverTest, ABusyPrinterFailsTheFileOnceTheWaitTimeoutIsSpent) {
+    StartPrinter("IPP_PEER_DELAY=30");
+    state.waitTimeout = std::chrono::seconds(3);
+    ui.files = {File("a.pdf", Pdf("first")), File("b.pdf", Pdf("second"))};
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
+    EXPECT_EQ(out.sent, 1);
+    const auto messages = ui.Entries("message: ");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The printer did not take b.pdf.\nserver-error-busy", 0), 0u)
+        << messages[0];
+}
+
+TEST_F(IppDriverTest, NoPrinterAtTheAddressFailsTheConnection) {
+    queue.type = kQueueIpp;
+    queue.queueOrFolder = "ipp://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/ipp/print";
+    ui.files = {File("a.pdf", Pdf("x"))};
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
+    const auto messages = ui.Entries("message: ");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(submit_text::kConnectFailed, 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("accepted the connection"), std::string::npos) << messages[0];
+}
+
+TEST_F(IppDriverTest, APrinterThatStopsAnsweringFailsAfterTheIdleTimeout) {
+    SilentPrinter silent;
+    queue.type = kQueueIpp;
+    queue.queueOrFolder = "ipp://127.0.0.1:" + std::to_string(silent.Port()) + "/ipp/print";
+    state.timeouts.idle = std::chrono::seconds(1);
+    ui.files = {File("a.pdf", Pdf("x"))};
+    const Clock::time_point start = Clock::now();
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
+    const auto messages = ui.Entries("message: ");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("did not answer for 1 second."), std::string::npos) << messages[0];
+}
+
+TEST_F(IppDriverTest, AbortEndsTheWaitOnAPrinterThatStopsAnswering) {
+    SilentPrinter silent;
+    queue.type = kQueueIpp;
+    queue.queueOrFolder = "ipp://127.0.0.1:" + std::to_string(silent.Port()) + "/ipp/print";
+    ui.abortAfterIdlePumps = 10;
+    ui.files = {File("a.pdf", Pdf("x"))};
+    const Clock::time_point start = Clock::now();
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(out.end, SubmitOutcome::End::Aborted);
+    EXPECT_EQ(out.stoppedDuring, "a.pdf");
+}
+
+TEST_F(IppDriverTest, AQueueWithoutAUriIsRefusedWithAMessage) {
+    queue.type = kQueueIpp;
+    queue.queueOrFolder = "lp";  // a record written before IPP queues could be sent to
+    ui.files = {File("a.pdf", Pdf("x"))};
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
+    const auto messages = ui.Entries("message: ");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Nothing can be sent to the queue Q: it holds no valid printer "
+                                "URI.\nThe printer URI is invalid !",
+                                0),
+              0u)
+        << messages[0];
+}
+
+}  // namespace
+}  // namespace quillon::test
