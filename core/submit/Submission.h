@@ -19,6 +19,7 @@
 namespace quillon {
 
 struct CPrintQueue;
+struct IppSession;
 
 class Submission {
 public:
@@ -40,6 +41,12 @@ private:
     void SendRaw(const CPrintQueue& queue);
     void SendToFolder(const CPrintQueue& queue);
     void SendIpp(const CPrintQueue& queue);
+    // One file to an IPP printer: its job attributes checked, Validate-Job, Print-Job (again
+    // while the printer is busy). False after the message and the end of the transfer.
+    bool SendIppFile(IppSession& session, const std::string& path, InputFile& in,
+                     const FileCommands& commands);
+    // Ends the transfer on a file the printer did not take, saying why.
+    void IppRefused(const std::string& why);
     // The IPP document-format of a file: from the ticket's emulation, else from the model's
     // sniffer signatures, else application/octet-stream.
     std::string DocumentFormat(const std::string& path) const;

@@ -5,8 +5,10 @@
 
 #include "core/queues/IppUri.h"
 #include "core/queues/PrintQueue.h"
+#include "core/submit/IppJobValues.h"
 #include "core/submit/IppPrinter.h"
 #include "core/submit/Submission.h"
+#include "core/tickets/IppAttributes.h"
 #include "core/tickets/ModelBinding.h"
 
 namespace quillon {
@@ -51,6 +53,12 @@ std::string Submission::DocumentFormat(const std::string& path) const {
     return FormatOfEmulation(EmulationOfContent(state_.model->Sniffers(), path));
 }
 
+struct IppSession {
+    IppPrinter printer;
+    IppAttributeSet rules;     // from the model, with a ticket
+    IppMessage printerValues;  // Get-Printer-Attributes, asked once per run when needed
+};
+
 void Submission::SendIpp(const CPrintQueue& queue) {
     const IppUriParse uri = ParseIppUri(queue.queueOrFolder);
     if (!uri.uri) {
@@ -60,12 +68,17 @@ void Submission::SendIpp(const CPrintQueue& queue) {
             MessageIcon::Error);
         return EndTransfer(SubmitOutcome::End::Failed);
     }
-    IppPrinter printer(queue.queueOrFolder, *uri.uri, state_.timeouts, [this] {
-        ui_.PumpMessages();
-        return ui_.AbortRequested() ? PumpVerdict::Abort : PumpVerdict::Continue;
-    });
+    IppSession session{IppPrinter(queue.queueOrFolder, *uri.uri, state_.timeouts,
+                                  [this] {
+                                      ui_.PumpMessages();
+                                      return ui_.AbortRequested() ? PumpVerdict::Abort
+                                                                  : PumpVerdict::Continue;
+                                  }),
+                       withTicket_ ? ReadIppAttributes(state_.model->ModelPath(), queue.version)
+                                   : IppAttributeSet{},
+                       nullptr};
     ui_.ShowProgress(static_cast<int>(files_.size()), queue.name);
-    if (NetResult r = printer.Connect(); !r) {
+    if (NetResult r = session.printer.Connect(); !r) {
         OpenJob(files_.front());
         return ConnectionFailed(r);
     }
@@ -78,39 +91,7 @@ void Submission::SendIpp(const CPrintQueue& queue) {
         if (step == FileStep::Refused) continue;
         InputFile in;
         if (!OpenToSend(in, path)) return;
-        const std::string format = DocumentFormat(path);
-        const auto printJob = [&] {
-            IppMessage request = printer.NewRequest(IPP_OP_PRINT_JOB);
-            ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
-                         FileNameOfPath(path).c_str());
-            ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format",
-                         nullptr, format.c_str());
-            return request;
-        };
-        // A printer that takes one job at a time is busy until the one before ends.
-        const auto deadline = std::chrono::steady_clock::now() + state_.waitTimeout;
-        IppAnswer answer;
-        BlockResult blocks;
-        for (int attempt = 0;; ++attempt) {
-            answer = printer.SendWithDocument(printJob(), {}, in, {}, *buffer_, ui_, &blocks);
-            if (answer.status != IPP_STATUS_ERROR_BUSY ||
-                std::chrono::steady_clock::now() + IppPollInterval(attempt) > deadline)
-                break;
-            if (NetResult r = printer.Pause(IppPollInterval(attempt)); !r) {
-                answer.net = r;
-                break;
-            }
-        }
-        jobBytes_ = static_cast<std::int64_t>(blocks.moved);
-        if (blocks.outcome == BlockResult::Outcome::ReadFailed)
-            return FileFailed(path, blocks.error.message);
-        if (answer.net.aborted) return EndTransfer(SubmitOutcome::End::Aborted);
-        if (!answer.net.ok) return CommunicationFailed(answer.net);
-        if (!answer.Ok()) {
-            Say("The printer did not take " + currentFile_ + ".\n" + answer.Describe(),
-                MessageIcon::Error);
-            return EndTransfer(SubmitOutcome::End::Failed);
-        }
+        if (!SendIppFile(session, path, in, commands)) return;
         in.Close();
         ++outcome_.sent;
         CloseJob(JobResult::Sent, {});
@@ -118,6 +99,89 @@ void Submission::SendIpp(const CPrintQueue& queue) {
     currentFile_.clear();
     EndTransfer(outcome_.end == SubmitOutcome::End::NotStarted ? SubmitOutcome::End::Completed
                                                                : outcome_.end);
+}
+
+void Submission::IppRefused(const std::string& why) {
+    Say("The printer did not take " + currentFile_ + ".\n" + why, MessageIcon::Error);
+    EndTransfer(SubmitOutcome::End::Failed);
+}
+
+bool Submission::SendIppFile(IppSession& session, const std::string& path, InputFile& in,
+                             const FileCommands& commands) {
+    IppPrinter& printer = session.printer;
+    const IppJobValues job = ResolveIppAttributes(session.rules, component_);
+    if (!job.error.empty()) {
+        IppRefused(job.error);
+        return false;
+    }
+    // Answers that end the file: the transport's failure, or the printer's refusal.
+    const auto failed = [&](const IppAnswer& a, const std::string& detail = {}) {
+        if (a.Ok()) return false;
+        if (a.net.aborted)
+            EndTransfer(SubmitOutcome::End::Aborted);
+        else if (!a.net.ok)
+            CommunicationFailed(a.net);
+        else
+            IppRefused(a.Describe() + detail);
+        return true;
+    };
+    if (!job.values.empty()) {
+        if (!session.printerValues) {
+            IppAnswer a = printer.Send(printer.NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
+            if (failed(a)) return false;
+            session.printerValues = std::move(a.response);
+        }
+        if (const std::string why = UnsupportedValue(session.printerValues.get(), job.values);
+            !why.empty()) {
+            IppRefused(why);
+            return false;
+        }
+    }
+    // The printer commands go only inside a wrapped document, whose format the model names.
+    const bool wrap = session.rules.wrapCommands;
+    const std::string format = wrap ? session.rules.documentFormat : DocumentFormat(path);
+    const auto request = [&](ipp_op_t operation) {
+        IppMessage r = printer.NewRequest(operation);
+        ippAddString(r.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                     FileNameOfPath(path).c_str());
+        ippAddString(r.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                     format.c_str());
+        AddJobValues(r.get(), job.values);
+        return r;
+    };
+    // A printer may answer Validate-Job with success for values it does not support, hence
+    // the check above.
+    if (IppAnswer a = printer.Send(request(IPP_OP_VALIDATE_JOB));
+        failed(a, a.response && !UnsupportedInAnswer(a.response.get()).empty()
+                      ? "\nNot supported: " + UnsupportedInAnswer(a.response.get())
+                      : ""))
+        return false;
+
+    // A printer that takes one job at a time is busy until the one before ends.
+    const auto deadline = std::chrono::steady_clock::now() + state_.waitTimeout;
+    IppAnswer answer;
+    BlockResult blocks;
+    for (int attempt = 0;; ++attempt) {
+        answer = printer.SendWithDocument(
+            request(IPP_OP_PRINT_JOB), wrap ? commands.header : std::string(), in,
+            wrap ? commands.trailer : std::string(), *buffer_, ui_, &blocks);
+        if (answer.status != IPP_STATUS_ERROR_BUSY ||
+            std::chrono::steady_clock::now() + IppPollInterval(attempt) > deadline)
+            break;
+        if (NetResult r = printer.Pause(IppPollInterval(attempt)); !r) {
+            answer.net = r;
+            break;
+        }
+    }
+    jobBytes_ = static_cast<std::int64_t>(blocks.moved);
+    if (blocks.outcome == BlockResult::Outcome::ReadFailed) {
+        FileFailed(path, blocks.error.message);
+        return false;
+    }
+    if (failed(answer)) return false;
+    if (wrap)
+        jobBytes_ += static_cast<std::int64_t>(commands.header.size() + commands.trailer.size());
+    return true;
 }
 
 }  // namespace quillon

@@ -146,5 +146,110 @@ TEST_F(IppDriverTest, AQueueWithoutAUriIsRefusedWithAMessage) {
         << messages[0];
 }
 
+// The driver's model with ticket fields and the IPP attributes it maps them to.
+class IppAttributesTest : public IppDriverTest {
+protected:
+    void SetUp() override {
+        IppDriverTest::SetUp();
+        std::string xml = DriverModelXml();
+        Replace(xml, "<Field name=\"JTEmulation\"",
+                R"(<Field name="JTCopies" xsi:type="WordField" length="2" defaultValue="1"/>
+<Field name="JTDuplex" xsi:type="ByteField" length="1" defaultValue="0"/>
+<Field name="JTStaple" xsi:type="ByteField" length="1" defaultValue="0"/>
+<Field name="JTBin" xsi:type="StringField" length="16" defaultValue="face-down"/>
+<Field name="JTEmulation")");
+        Replace(xml, "</JTCommandSet>", "</JTCommandSet>" + attributes);
+        AttachModel(xml);
+    }
+    static void Replace(std::string& s, const std::string& what, const std::string& with) {
+        const auto at = s.find(what);
+        ASSERT_NE(at, std::string::npos) << what;
+        s.replace(at, what.size(), with);
+    }
+    void Set(const char* field, armat::Variant value) {
+        binding.Component()->put_FieldValue(armat::Bstr(field), 0, value);
+    }
+
+    std::string attributes = R"(<IppAttributes>
+<Attribute name="copies" field="JTCopies"/>
+<Attribute name="sides" field="JTDuplex"><Map value="0" to="one-sided"/><Map value="1" to="two-sided-long-edge"/></Attribute>
+<Attribute name="media" value="iso_a4_210x297mm"/>
+<Attribute name="page-ranges" value="1-2" syntax="rangeOfInteger"/>
+<Attribute name="finishings" field="JTStaple" syntax="enum"><Map value="0" to="3"/><Map value="1" to="20"/></Attribute>
+<Attribute name="output-bin" field="JTBin" syntax="keyword"/>
+</IppAttributes>)";
+};
+
+TEST_F(IppAttributesTest, TheTicketsValuesReachThePrinterAsJobAttributes) {
+    StartPrinter();
+    Set("JTCopies", armat::Variant::I4(3));
+    Set("JTDuplex", armat::Variant::I4(1));
+    ui.files = {File("a.pdf", Pdf("one"))};
+    ASSERT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Completed)
+        << ::testing::PrintToString(ui.log);
+
+    Set("JTDuplex", armat::Variant::I4(2));  // unmapped: sides is left out
+    ui.files = {File("b.pdf", Pdf("two"))};
+    ASSERT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Completed)
+        << ::testing::PrintToString(ui.log);
+
+    const auto jobs = IppPeerJobs(*printer);
+    ASSERT_EQ(jobs.size(), 2u);
+    const auto& a = jobs[0].attrs;
+    EXPECT_EQ(a.at("IPP_COPIES"), "3");
+    EXPECT_EQ(a.at("IPP_SIDES"), "two-sided-long-edge");
+    EXPECT_EQ(a.at("IPP_MEDIA"), "iso_a4_210x297mm");
+    EXPECT_EQ(a.at("IPP_PAGE_RANGES"), "1-2");
+    EXPECT_EQ(a.at("IPP_FINISHINGS"), "none");
+    EXPECT_EQ(a.at("IPP_OUTPUT_BIN"), "face-down");
+    EXPECT_EQ(jobs[1].attrs.count("IPP_SIDES"), 0u);
+    EXPECT_EQ(jobs[1].data, Pdf("two"));  // no printer commands around it
+}
+
+TEST_F(IppAttributesTest, AValueThePrinterDoesNotSupportFailsTheFileBeforeAnyData) {
+    StartPrinter();
+    struct Case {
+        const char* field;
+        armat::Variant value;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"JTStaple", armat::Variant::I4(1), "finishings = 20"},
+        {"JTCopies", armat::Variant::I4(1000), "copies = 1000"},
+        {"JTBin", armat::Variant::Str(u"stacker"), "output-bin = stacker"},
+    };
+    for (const Case& c : cases) {
+        AttachModel(ReadBytes(dir / "Test.xml"));  // every field back to its default
+        Set(c.field, c.value);
+        ui.log.clear();
+        ui.files = {File("a.pdf", Pdf("x"))};
+        const SubmitOutcome out = SendFilesWithTicket(state, ui);
+        EXPECT_EQ(out.end, SubmitOutcome::End::Failed) << c.said;
+        const auto messages = ui.Entries("message: ");
+        ASSERT_EQ(messages.size(), 1u) << c.said;
+        EXPECT_EQ(messages[0].rfind("The printer did not take a.pdf.\nThe printer does not "
+                                    "support " +
+                                        c.said + " (it supports ",
+                                    0),
+                  0u)
+            << messages[0];
+    }
+    EXPECT_TRUE(IppPeerJobs(*printer).empty());
+}
+
+TEST_F(IppAttributesTest, WrappedCommandsGoAroundTheFileAsOneDocumentOfTheNamedFormat) {
+    attributes = R"(<IppAttributes Commands="wrap" DocumentFormat="application/pdf"/>)";
+    SetUp();
+    StartPrinter();
+    const std::string body = Pdf("wrapped");
+    ui.files = {File("w.pdf", body)};
+    ASSERT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Completed)
+        << ::testing::PrintToString(ui.log);
+    const auto jobs = IppPeerJobs(*printer);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(SameBytes(jobs[0].data, Framed("w.pdf", body)));
+    EXPECT_EQ(jobs[0].attrs.at("IPP_DOCUMENT_FORMAT_SUPPLIED"), "application/pdf");
+}
+
 }  // namespace
 }  // namespace quillon::test
