@@ -33,13 +33,16 @@ constexpr const char* kMigrations[] = {
            pid INTEGER NOT NULL, process_start INTEGER NOT NULL);
        CREATE INDEX jobs_by_queue ON jobs(queue, id);
        CREATE INDEX jobs_running ON jobs(host) WHERE result IS NULL;)",
+    // The job an IPP printer holds for the file, and its last known job-state.
+    R"(ALTER TABLE jobs ADD COLUMN printer_job_id INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE jobs ADD COLUMN printer_job_state TEXT NOT NULL DEFAULT '';)",
 };
 static_assert(std::size(kMigrations) == kHistorySchemaVersion);
 
 constexpr char kColumns[] =
     "id, queue, kind, address, port, destination, model, version, ticket, ticket_values, file, "
     "size, mtime_ns, device, inode, started, ended, bytes, result, message, origin, user, host, "
-    "pid, process_start";
+    "pid, process_start, printer_job_id, printer_job_state";
 
 constexpr char kInterruptedMessage[] = "The program sending it ended before the job did.";
 
@@ -73,6 +76,8 @@ JobRecord ReadRow(const Statement& s) {
     r.host = s.Text(c++);
     r.pid = s.Int(c++);
     r.processStart = s.Int(c++);
+    r.printerJobId = s.Int(c++);
+    r.printerJobState = s.Text(c++);
     return r;
 }
 
@@ -234,6 +239,13 @@ std::int64_t JobHistory::Start(JobRecord r) {
                  user_, host_, self_.pid, self_.startTime);
     if (!insert_.Run()) return 0;
     return sqlite3_last_insert_rowid(db_);
+}
+
+bool JobHistory::SetPrinterJob(std::int64_t id, std::int64_t printerJobId,
+                               const std::string& state) {
+    Statement s(db_, "UPDATE jobs SET printer_job_id = ?, printer_job_state = ? WHERE id = ?");
+    s.Bind(printerJobId, state, id);
+    return s.Run() && sqlite3_changes(db_) == 1;
 }
 
 bool JobHistory::Complete(std::int64_t id, JobResult result, const std::string& message,

@@ -19,7 +19,7 @@ namespace quillon {
 
 inline constexpr char kHistoryFileName[] = "History.sqlite";
 // The schema version this program writes; older files are brought up to it when opened.
-inline constexpr int kHistorySchemaVersion = 1;
+inline constexpr int kHistorySchemaVersion = 2;
 
 struct HistoryLimits {
     int days = 90;          // rows that started longer ago are pruned
@@ -51,6 +51,8 @@ public:
     // The job ended: result, message and bytes the printer took.
     bool Complete(std::int64_t id, JobResult result, const std::string& message,
                   std::int64_t bytes);
+    // An IPP printer holds the job under printerJobId, last seen in job-state state.
+    bool SetPrinterJob(std::int64_t id, std::int64_t printerJobId, const std::string& state);
     // Rows left running by programs of this host that no longer run become interrupted. The
     // number of rows marked.
     int MarkInterrupted();

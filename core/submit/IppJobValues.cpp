@@ -27,6 +27,12 @@ std::string TextOf(ipp_attribute_t* a) {
     return buffer;
 }
 
+// An enum with its keyword: "20 (staple-top-left)".
+std::string Shown(const IppJobValue& v) {
+    if (v.syntax != IppSyntax::Enum) return v.text;
+    return v.text + " (" + ippEnumString(v.name.c_str(), IntegerOf(v.text)) + ")";
+}
+
 bool AnyTrue(ipp_attribute_t* a) {
     for (int i = 0; i < ippGetCount(a); ++i)
         if (ippGetBoolean(a, i)) return true;
@@ -96,9 +102,9 @@ std::string UnsupportedValue(ipp_t* printer, const std::vector<IppJobValue>& val
             ippFindAttribute(printer, (v.name + "-supported").c_str(), IPP_TAG_ZERO);
         if (!supported)
             return "The printer does not support the attribute " + v.name + " (" + v.name + " = " +
-                   v.text + ").";
+                   Shown(v) + ").";
         if (!Supports(supported, v))
-            return "The printer does not support " + v.name + " = " + v.text + " (it supports " +
+            return "The printer does not support " + v.name + " = " + Shown(v) + " (it supports " +
                    TextOf(supported) + ").";
     }
     return {};

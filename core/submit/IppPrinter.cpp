@@ -144,7 +144,7 @@ int IppPrinter::OnWait(http_t*, void* data) {
     // call means bytes moved in between.
     if (now - self->lastWait_ > 3 * kSlice) self->idleSince_ = now - kSlice;
     self->lastWait_ = now;
-    if (self->pump_ && self->pump_() == PumpVerdict::Abort) {
+    if (self->pump_ && self->pump_() == PumpVerdict::Abort && self->abortable_) {
         self->aborted_ = true;
         return 0;
     }
@@ -191,14 +191,16 @@ IppAnswer IppPrinter::Answer(IppMessage response) {
     return a;
 }
 
-IppAnswer IppPrinter::Send(IppMessage request) {
+IppAnswer IppPrinter::Send(IppMessage request, bool abortable) {
     if (!http_) {
         if (NetResult r = Connect(); !r) return {r, IPP_STATUS_OK, {}, {}};
     }
     SigPipeBlock noSignal;
     StartWaiting();
+    abortable_ = abortable;
     // cupsDoRequest takes the request.
     IppMessage response(cupsDoRequest(http_, request.release(), parts_.resource.c_str()));
+    abortable_ = true;
     return Answer(std::move(response));
 }
 

@@ -50,8 +50,9 @@ public:
 
     // A request for this printer, with printer-uri and requesting-user-name.
     IppMessage NewRequest(ipp_op_t operation) const;
-    // Sends a request without a document and reads the answer.
-    IppAnswer Send(IppMessage request);
+    // Sends a request without a document and reads the answer. A request that is not
+    // abortable (Cancel-Job after an Abort) is bounded by the idle timeout alone.
+    IppAnswer Send(IppMessage request, bool abortable = true);
     // Sends a request followed by header, the file in blocks and trailer as its document, and
     // reads the answer. *blocks tells how far the file got.
     IppAnswer SendWithDocument(IppMessage request, std::string_view header, InputFile& in,
@@ -79,6 +80,7 @@ private:
     // Set by the wait callback: why libcups gave up a wait.
     bool aborted_ = false;
     bool timedOut_ = false;
+    bool abortable_ = true;
     std::chrono::steady_clock::time_point idleSince_;
     std::chrono::steady_clock::time_point lastWait_;
 };

@@ -47,6 +47,11 @@ private:
                      const FileCommands& commands);
     // Ends the transfer on a file the printer did not take, saying why.
     void IppRefused(const std::string& why);
+    // Polls the printer's job until it ends (completed: true), the wait timeout passes or
+    // Abort, which sends Cancel-Job for it. False after the message and the end of the
+    // transfer.
+    bool WaitForIppJob(IppSession& session, int ippJobId);
+    void RecordPrinterJob(int ippJobId, const std::string& state);
     // The IPP document-format of a file: from the ticket's emulation, else from the model's
     // sniffer signatures, else application/octet-stream.
     std::string DocumentFormat(const std::string& path) const;

@@ -7,6 +7,7 @@
 #include "core/queues/PrintQueue.h"
 #include "core/submit/IppJobValues.h"
 #include "core/submit/IppPrinter.h"
+#include "core/submit/JobRecorder.h"
 #include "core/submit/Submission.h"
 #include "core/tickets/IppAttributes.h"
 #include "core/tickets/ModelBinding.h"
@@ -38,6 +39,27 @@ std::string EmulationOfContent(const CSnifferList& sniffers, const std::string& 
                     [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
                 return e.name;
     return {};
+}
+
+struct IppJobState {
+    int state = 0;
+    std::string name;  // "processing"
+    std::string why;   // job-state-reasons; job-state-message
+};
+
+IppJobState ReadJobState(ipp_t* job) {
+    IppJobState s;
+    s.state = ippGetInteger(ippFindAttribute(job, "job-state", IPP_TAG_ENUM), 0);
+    s.name = ippEnumString("job-state", s.state);
+    if (ipp_attribute_t* r = ippFindAttribute(job, "job-state-reasons", IPP_TAG_KEYWORD)) {
+        char text[1024];
+        ippAttributeString(r, text, sizeof text);
+        s.why = text;
+    }
+    ipp_attribute_t* m = ippFindAttribute(job, "job-state-message", IPP_TAG_TEXT);
+    if (const char* text = m ? ippGetString(m, 0, nullptr) : nullptr; text && *text)
+        s.why += (s.why.empty() ? "" : "; ") + std::string(text);
+    return s;
 }
 
 }  // namespace
@@ -181,7 +203,72 @@ bool Submission::SendIppFile(IppSession& session, const std::string& path, Input
     if (failed(answer)) return false;
     if (wrap)
         jobBytes_ += static_cast<std::int64_t>(commands.header.size() + commands.trailer.size());
-    return true;
+    const int jobId =
+        ippGetInteger(ippFindAttribute(answer.response.get(), "job-id", IPP_TAG_INTEGER), 0);
+    ipp_attribute_t* state = ippFindAttribute(answer.response.get(), "job-state", IPP_TAG_ENUM);
+    RecordPrinterJob(jobId, state ? ippEnumString("job-state", ippGetInteger(state, 0)) : "");
+    return !state_.waitForJobs || WaitForIppJob(session, jobId);
+}
+
+void Submission::RecordPrinterJob(int ippJobId, const std::string& state) {
+    if (job_ && job_->id != 0 && state_.recorder)
+        state_.recorder->PrinterJob(job_->id, ippJobId, state);
+}
+
+bool Submission::WaitForIppJob(IppSession& session, int ippJobId) {
+    IppPrinter& printer = session.printer;
+    const auto request = [&](ipp_op_t operation) {
+        IppMessage r = printer.NewRequest(operation);
+        ippAddInteger(r.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", ippJobId);
+        return r;
+    };
+    const auto aborted = [&] {
+        // The printer holds the job: Abort reaches it.
+        printer.Send(request(IPP_OP_CANCEL_JOB), false);
+        RecordPrinterJob(ippJobId, "canceled");
+        EndTransfer(SubmitOutcome::End::Aborted);
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + state_.waitTimeout;
+    for (int attempt = 0;; ++attempt) {
+        IppMessage ask = request(IPP_OP_GET_JOB_ATTRIBUTES);
+        static const char* const kWanted[] = {"job-state", "job-state-reasons",
+                                              "job-state-message"};
+        ippAddStrings(ask.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                      static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+        IppAnswer a = printer.Send(std::move(ask));
+        if (a.net.aborted) return aborted();
+        if (!a.net.ok) {
+            CommunicationFailed(a.net);
+            return false;
+        }
+        if (!a.Ok()) {
+            IppRefused(a.Describe());
+            return false;
+        }
+        const IppJobState job = ReadJobState(a.response.get());
+        RecordPrinterJob(ippJobId, job.name);
+        if (job.state == IPP_JSTATE_COMPLETED) return true;
+        if (job.state == IPP_JSTATE_ABORTED || job.state == IPP_JSTATE_CANCELED) {
+            Say("The printer ended the job of " + currentFile_ + " " + job.name +
+                    (job.why.empty() ? "." : ": " + job.why),
+                MessageIcon::Error);
+            // A job the printer cancelled fails the run; its file's result is "cancelled", as
+            // for the other transports.
+            if (job.state == IPP_JSTATE_CANCELED) CloseJob(JobResult::Cancelled, lastMessage_);
+            EndTransfer(SubmitOutcome::End::Failed);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() + IppPollInterval(attempt) > deadline) {
+            Say("The job of " + currentFile_ + " was still " + job.name +
+                    (job.why.empty() ? "" : " (" + job.why + ")") + " when the wait of " +
+                    DurationText(state_.waitTimeout) + " ended.",
+                MessageIcon::Error);
+            EndTransfer(SubmitOutcome::End::Failed);
+            return false;
+        }
+        if (!printer.Pause(IppPollInterval(attempt))) return aborted();
+    }
 }
 
 }  // namespace quillon

@@ -26,7 +26,10 @@ struct SubmitState {
     std::function<int()> takeLprJobNumber;
     bool dontShowErrors = false;  // the "Files not processed" window is not shown
     TransferTimeouts timeouts;    // how long a transfer waits on a printer
-    // How long an IPP printer may stay busy with an earlier job before a file fails.
+    // IPP: each file is followed until its job ends.
+    bool waitForJobs = false;
+    // IPP: how long a job may take to end, and a printer stay busy with an earlier job, before
+    // the file fails.
     std::chrono::milliseconds waitTimeout{std::chrono::hours(1)};
     IJobRecorder* recorder = nullptr;  // none: the jobs are not recorded
     // Files chosen before the send (the command line's, dropped on the window, or a job sent

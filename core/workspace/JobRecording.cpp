@@ -64,4 +64,8 @@ void HistoryRecorder::Ended(std::int64_t id, JobResult result, const std::string
     history_.Complete(id, result, message, bytes);
 }
 
+void HistoryRecorder::PrinterJob(std::int64_t id, std::int64_t ippJobId, const std::string& state) {
+    history_.SetPrinterJob(id, ippJobId, state);
+}
+
 }  // namespace quillon

@@ -22,6 +22,7 @@ public:
     std::int64_t Started(const std::string& path) override;
     void Ended(std::int64_t id, JobResult result, const std::string& message,
                std::int64_t bytes) override;
+    void PrinterJob(std::int64_t id, std::int64_t ippJobId, const std::string& state) override;
 
 private:
     JobHistory& history_;

@@ -68,6 +68,8 @@ SubmitState Workspace::ForSubmission(const SendRequest& request, IPrompt& prompt
     s.timeouts = TransferTimeouts::FromSeconds(settings_.connectTimeout, settings_.idleTimeout);
     if (request.connectTimeout) s.timeouts.connect = *request.connectTimeout;
     if (request.idleTimeout) s.timeouts.idle = *request.idleTimeout;
+    s.waitForJobs = request.waitForJobs;
+    if (request.waitTimeout) s.waitTimeout = *request.waitTimeout;
     s.files = request.files;
     return s;
 }

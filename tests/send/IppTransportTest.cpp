@@ -1,9 +1,13 @@
 // Submissions to a real IPP printer: the documents and operation attributes it receives, and
 // the ways a job fails.
+#include <unistd.h>
+
 #include <chrono>
+#include <map>
 
 #include "IppPeer.h"
 #include "core/platform/HostIdentity.h"
+#include "core/submit/JobRecorder.h"
 #include "core/submit/SubmitMessages.h"
 
 namespace quillon::test {
@@ -214,7 +218,7 @@ TEST_F(IppAttributesTest, AValueThePrinterDoesNotSupportFailsTheFileBeforeAnyDat
         std::string said;
     };
     const Case cases[] = {
-        {"JTStaple", armat::Variant::I4(1), "finishings = 20"},
+        {"JTStaple", armat::Variant::I4(1), "finishings = 20 (staple-top-left)"},
         {"JTCopies", armat::Variant::I4(1000), "copies = 1000"},
         {"JTBin", armat::Variant::Str(u"stacker"), "output-bin = stacker"},
     };
@@ -249,6 +253,80 @@ TEST_F(IppAttributesTest, WrappedCommandsGoAroundTheFileAsOneDocumentOfTheNamedF
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(SameBytes(jobs[0].data, Framed("w.pdf", body)));
     EXPECT_EQ(jobs[0].attrs.at("IPP_DOCUMENT_FORMAT_SUPPLIED"), "application/pdf");
+}
+
+// What a submission told the job history about the printer's jobs.
+class PrinterJobRecorder : public IJobRecorder {
+public:
+    std::int64_t Started(const std::string&) override { return ++last; }
+    void Ended(std::int64_t, JobResult, const std::string&, std::int64_t) override {}
+    void PrinterJob(std::int64_t id, std::int64_t ippJobId, const std::string& state) override {
+        jobs[id] = {ippJobId, state};
+    }
+    std::int64_t last = 0;
+    std::map<std::int64_t, std::pair<std::int64_t, std::string>> jobs;
+};
+
+class IppWaitTest : public IppDriverTest {
+protected:
+    void SetUp() override {
+        IppDriverTest::SetUp();
+        state.waitForJobs = true;
+        state.recorder = &recorder;
+        ui.files = {File("a.pdf", Pdf("x"))};
+    }
+    std::string OnlyMessage() {
+        const auto messages = ui.Entries("message: ");
+        return messages.size() == 1 ? messages[0] : ::testing::PrintToString(ui.log);
+    }
+    PrinterJobRecorder recorder;
+};
+
+TEST_F(IppWaitTest, AFileIsSentOnceItsJobHasCompleted) {
+    StartPrinter("IPP_PEER_DELAY=2");
+    const Clock::time_point start = Clock::now();
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Completed) << ::testing::PrintToString(ui.log);
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(recorder.jobs[1], (std::pair<std::int64_t, std::string>{1, "completed"}));
+}
+
+TEST_F(IppWaitTest, AJobThePrinterAbortsFailsTheFileWithItsReasonsAndMessage) {
+    StartPrinter("IPP_PEER_FAIL=1");
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
+    ASSERT_EQ(out.jobs.size(), 1u);
+    EXPECT_EQ(out.jobs[0].result, JobResult::Failed);
+    const std::string m = OnlyMessage();
+    EXPECT_EQ(m.rfind("The printer ended the job of a.pdf aborted: ", 0), 0u) << m;
+    EXPECT_NE(m.find("aborted-by-system"), std::string::npos) << m;
+    EXPECT_NE(m.find("IPP_PEER_FAIL is set"), std::string::npos) << m;
+    EXPECT_EQ(recorder.jobs[1].second, "aborted");
+}
+
+TEST_F(IppWaitTest, AJobStillProcessingWhenTheWaitEndsFailsTheFile) {
+    StartPrinter("IPP_PEER_DELAY=30");
+    state.waitTimeout = std::chrono::seconds(2);
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
+    const std::string m = OnlyMessage();
+    EXPECT_EQ(m.rfind("The job of a.pdf was still processing", 0), 0u) << m;
+    EXPECT_NE(m.find("when the wait of 2 seconds ended."), std::string::npos) << m;
+}
+
+TEST_F(IppWaitTest, AbortDuringTheWaitCancelsTheJobAtThePrinter) {
+    StartPrinter("IPP_PEER_DELAY=30");
+    ui.abortAfterIdlePumps = 40;  // about two seconds into the wait
+    const SubmitOutcome out = SendFilesWithTicket(state, ui);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Aborted);
+    ASSERT_EQ(out.jobs.size(), 1u);
+    EXPECT_EQ(out.jobs[0].result, JobResult::Aborted);
+    std::string states;
+    for (int i = 0; i < 20 && states.find("canceled") == std::string::npos; ++i) {
+        ::usleep(250'000);
+        states = printer->Report("states");
+    }
+    EXPECT_EQ(states.rfind("1\tcanceled", 0), 0u) << states;
 }
 
 }  // namespace
