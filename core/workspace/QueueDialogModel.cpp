@@ -22,7 +22,7 @@ QueueTypeLayout LayoutOfQueueType(std::int16_t type) {
             l.queueLabel = "Output Folder";
             break;
         case kQueueIpp:  // the URI names host and port
-            l.queueFieldShown = true;
+            l.queueFieldShown = l.testShown = true;
             l.queueLabel = "Printer URI";
             break;
         default:

@@ -23,6 +23,7 @@ struct QueueTypeLayout {
     bool queueFieldShown = false;  // the queue/folder field and its label
     bool queueFieldReadOnly = false;
     bool browseShown = false;  // the "..." button
+    bool testShown = false;    // the "Test" button that asks an IPP printer
     std::string queueLabel;    // "Queue", "Output Folder", "Printer URI", or empty when unchanged
 };
 
