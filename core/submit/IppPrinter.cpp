@@ -3,9 +3,12 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <thread>
 
+#include "core/platform/AtomicFileWriter.h"
+#include "core/platform/FileRead.h"
 #include "core/platform/HostIdentity.h"
 
 namespace quillon {
@@ -122,7 +125,42 @@ NetResult IppPrinter::Connect() {
                                               " could be made: " + libraryError);
     }
     http_ = http;
+    if (NetResult r = CheckCertificate(); !r) {
+        Close();
+        return r;
+    }
     httpSetTimeout(http_, std::chrono::duration<double>(kSlice).count(), &IppPrinter::OnWait, this);
+    return NetResult::Success();
+}
+
+NetResult IppPrinter::CheckCertificate() {
+    if (!parts_.secure || trustFolder_.empty()) return NetResult::Success();
+    cups_array_t* chain = nullptr;
+    if (httpCopyCredentials(http_, &chain) != 0 || !chain)
+        return NetResult::Failure(EPROTO, "The printer at " + Where() + " showed no certificate.");
+    const auto* first = static_cast<http_credential_t*>(cupsArrayFirst(chain));
+    const std::string shown =
+        first ? std::string(static_cast<const char*>(first->data), first->datalen) : std::string();
+    httpFreeCredentials(chain);
+    std::string name = parts_.host + "_" + std::to_string(parts_.port) + ".der";
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+    const std::filesystem::path file = trustFolder_ / name;
+    const FileRead kept = ReadWholeFile(file);
+    if (kept.state == FileReadState::Read) {
+        if (kept.bytes == shown) return NetResult::Success();
+        return NetResult::Failure(
+            EPROTO, "The printer at " + Where() +
+                        " shows another certificate than the one it showed when it was first "
+                        "used, so nothing is sent to it. If its certificate was replaced on "
+                        "purpose, remove " +
+                        file.string() + ".");
+    }
+    // Trusted on first use: kept for every later connection.
+    std::error_code ec;
+    std::filesystem::create_directories(trustFolder_, ec);
+    if (const std::string error = WriteFileAtomically(file, shown); !error.empty())
+        return NetResult::Failure(EIO, "The printer's certificate cannot be kept: " + error);
     return NetResult::Success();
 }
 

@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ public:
     IppPrinter(const IppPrinter&) = delete;
     IppPrinter& operator=(const IppPrinter&) = delete;
 
+    // For ipps: where each printer's certificate is kept when it is first seen; a printer
+    // that shows another one later is refused. Empty: certificates are not compared.
+    void SetTrustFolder(std::filesystem::path folder) { trustFolder_ = std::move(folder); }
+
     NetResult Connect();
     void Close();
 
@@ -70,12 +75,13 @@ private:
     static int OnWait(http_t* http, void* self);
     void StartWaiting();
     IppAnswer Answer(IppMessage response);
-    NetResult WaitFailure(const char* waitingFor) const;
+    NetResult CheckCertificate();
 
     std::string uri_;
     IppUri parts_;
     TransferTimeouts timeouts_;
     PumpCallback pump_;
+    std::filesystem::path trustFolder_;
     http_t* http_ = nullptr;
     // Set by the wait callback: why libcups gave up a wait.
     bool aborted_ = false;

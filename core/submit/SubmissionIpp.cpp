@@ -99,6 +99,7 @@ void Submission::SendIpp(const CPrintQueue& queue) {
                        withTicket_ ? ReadIppAttributes(state_.model->ModelPath(), queue.version)
                                    : IppAttributeSet{},
                        nullptr};
+    session.printer.SetTrustFolder(state_.ippTrustFolder);
     ui_.ShowProgress(static_cast<int>(files_.size()), queue.name);
     if (NetResult r = session.printer.Connect(); !r) {
         OpenJob(files_.front());

@@ -31,6 +31,8 @@ struct SubmitState {
     // IPP: how long a job may take to end, and a printer stay busy with an earlier job, before
     // the file fails.
     std::chrono::milliseconds waitTimeout{std::chrono::hours(1)};
+    // ipps: where printers' certificates are kept once first seen; none: not compared.
+    std::filesystem::path ippTrustFolder;
     IJobRecorder* recorder = nullptr;  // none: the jobs are not recorded
     // Files chosen before the send (the command line's, dropped on the window, or a job sent
     // again), in order; none: the person chooses them when the send starts.

@@ -69,6 +69,7 @@ SubmitState Workspace::ForSubmission(const SendRequest& request, IPrompt& prompt
     if (request.connectTimeout) s.timeouts.connect = *request.connectTimeout;
     if (request.idleTimeout) s.timeouts.idle = *request.idleTimeout;
     s.waitForJobs = request.waitForJobs;
+    s.ippTrustFolder = folders_.userFolder / "IppCertificates";
     if (request.waitTimeout) s.waitTimeout = *request.waitTimeout;
     s.files = request.files;
     return s;

@@ -95,6 +95,30 @@ TEST_F(IppDriverTest, ABusyPrinterFailsTheFileOnceTheWaitTimeoutIsSpent) {
         << messages[0];
 }
 
+TEST_F(IppDriverTest, AnIppsPrintersCertificateIsTrustedOnFirstUseAndAChangedOneRefused) {
+    StartPrinter();
+    queue.queueOrFolder = "ipps" + queue.queueOrFolder.substr(3);
+    state.ippTrustFolder = dir / "certs";
+    ui.files = {File("a.pdf", Pdf("secret"))};
+    ASSERT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Completed)
+        << ::testing::PrintToString(ui.log);
+    const std::string kept = dir / ("certs/127.0.0.1_" + std::to_string(printer->Port()) + ".der");
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    ASSERT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Completed);
+    EXPECT_EQ(IppPeerJobs(*printer).size(), 2u);
+
+    WriteBytes(kept, "another certificate");
+    ui.log.clear();
+    EXPECT_EQ(SendFilesWithTicket(state, ui).end, SubmitOutcome::End::Failed);
+    const auto messages = ui.Entries("message: ");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("shows another certificate than the one it showed when it was "
+                               "first used"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(IppPeerJobs(*printer).size(), 2u);
+}
+
 TEST_F(IppDriverTest, NoPrinterAtTheAddressFailsTheConnection) {
     queue.type = kQueueIpp;
     queue.queueOrFolder = "ipp://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/ipp/print";
