@@ -17,6 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kSlice{50};
+constexpr std::size_t kGathered = 256 * 1024;
 
 constexpr char kNoPassword[] =
     "The printer asks for a user name and password; Quillon never sends one. Allow printing "
@@ -261,7 +262,7 @@ IppAnswer IppPrinter::SendWithDocument(IppMessage request, std::string_view head
     // then instead of sending the rest.
     bool answered = false;
     bool failed = false;
-    const auto write = [&](std::string_view data) {
+    const auto send = [&](std::string_view data) {
         if (data.empty()) return NetResult::Success();
         const http_status_t s = cupsWriteRequestData(http_, data.data(), data.size());
         if (s == HTTP_STATUS_CONTINUE) return NetResult::Success();
@@ -269,7 +270,18 @@ IppAnswer IppPrinter::SendWithDocument(IppMessage request, std::string_view head
         (s == HTTP_STATUS_ERROR ? failed : answered) = true;
         return NetResult::Failure(0, "The printer answered before it had the whole document.");
     };
-    write(header);
+    // The blocks reach libcups gathered: it writes a piece beyond its own buffer at once
+    // instead of copying it and asking the socket for an early answer after every flush.
+    std::string gathered;
+    gathered.reserve(kGathered);
+    const auto write = [&](std::string_view block) {
+        gathered.append(block);
+        if (gathered.size() < kGathered) return NetResult::Success();
+        NetResult r = send(gathered);
+        gathered.clear();
+        return r;
+    };
+    send(header);
     if (!answered && !failed) {
         *blocks = WriteFileBlocks(in, buffer, ui, write);
         if (blocks->outcome == BlockResult::Outcome::ReadFailed ||
@@ -281,7 +293,8 @@ IppAnswer IppPrinter::SendWithDocument(IppMessage request, std::string_view head
             return a;
         }
     }
-    if (!answered && !failed) write(trailer);
+    if (!answered && !failed) send(gathered);
+    if (!answered && !failed) send(trailer);
     if (failed) return Answer(nullptr);
     return Answer(IppMessage(cupsGetResponse(http_, parts_.resource.c_str())));
 }
