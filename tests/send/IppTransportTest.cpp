@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 
 #include "IppPeer.h"
@@ -326,6 +327,52 @@ TEST_F(IppWaitTest, AJobThePrinterAbortsFailsTheFileWithItsReasonsAndMessage) {
     EXPECT_NE(m.find("aborted-by-system"), std::string::npos) << m;
     EXPECT_NE(m.find("IPP_PEER_FAIL is set"), std::string::npos) << m;
     EXPECT_EQ(recorder.jobs[1].second, "aborted");
+}
+
+// Someone at the printer cancels the job, once the printer holds it, while the submission
+// waits for it.
+class CancellingUI : public DriverUI {
+public:
+    std::function<bool()> printerHoldsJob;
+    std::function<void()> cancel;
+    void PumpMessages() override {
+        DriverUI::PumpMessages();
+        if (cancel && printerHoldsJob()) {
+            cancel();
+            cancel = nullptr;
+        }
+    }
+};
+
+TEST_F(IppWaitTest, AJobThePrinterCancelsFailsTheFileAsCancelled) {
+    StartPrinter("IPP_PEER_DELAY=30");
+    WriteBytes(dir / "cancel.test", R"({
+  OPERATION Cancel-Job
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR integer job-id 1
+  ATTR name requesting-user-name $user
+  STATUS successful-ok
+})");
+    CancellingUI person;
+    person.files = ui.files;
+    person.printerHoldsJob = [&] { return recorder.jobs.count(1) != 0; };
+    person.cancel = [&] {
+        std::string out;
+        EXPECT_EQ(RunCommand("ipptool " + queue.queueOrFolder + " " + (dir / "cancel.test"), &out),
+                  0)
+            << out;
+    };
+    const SubmitOutcome out = SendFilesWithTicket(state, person);
+    EXPECT_EQ(out.end, SubmitOutcome::End::Failed);
+    ASSERT_EQ(out.jobs.size(), 1u);
+    EXPECT_EQ(out.jobs[0].result, JobResult::Cancelled);
+    const auto messages = person.Entries("message: ");
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(person.log);
+    EXPECT_EQ(messages[0].rfind("The printer ended the job of a.pdf canceled", 0), 0u)
+        << messages[0];
 }
 
 TEST_F(IppWaitTest, AJobStillProcessingWhenTheWaitEndsFailsTheFile) {
