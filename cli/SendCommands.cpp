@@ -73,7 +73,7 @@ int SendShown(Workspace& ws, SendRequest request, const SendOptions& o) {
     request.connectTimeout = Milliseconds(o.connectTimeout);
     request.idleTimeout = Milliseconds(o.idleTimeout);
     request.waitForJobs = o.wait;
-    request.waitTimeout = Milliseconds(o.waitTimeout);
+    request.waitTimeout = Milliseconds(o.waitTimeout);  // over IppWaitTimeout of Ferrule.ini
     request.alwaysListRefused = true;
     request.origin = "cli";
     for (const std::string& f : o.files) {
@@ -160,9 +160,10 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
     cmd->add_flag("--wait", o->wait,
                   "IPP queues: wait until the printer has ended each job; a job it aborts or "
                   "cancels fails the file");
-    cmd->add_option("--wait-timeout", o->waitTimeout,
-                    "IPP queues: seconds a job may take to end, and a busy printer to take a "
-                    "job, before the file fails (default: 3600)")
+    cmd->add_option(
+           "--wait-timeout", o->waitTimeout,
+           "IPP queues: seconds a job may take to end, and a busy printer to take a "
+           "job, before the file fails (default: IppWaitTimeout of Ferrule.ini, else 3600)")
         ->check(seconds);
     cmd->footer(
         "Exit status: 0 every file was sent; 1 the submission ended on an error (or sent "

@@ -57,6 +57,8 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
     get("DontShowErrors", s.dontShowErrors);
     get("ConnectTimeout", s.connectTimeout);
     get("IdleTimeout", s.idleTimeout);
+    get("IppWaitForJobs", s.ippWaitForJobs);
+    get("IppWaitTimeout", s.ippWaitTimeout);
     get("HistoryDays", s.historyDays);
     get("HistoryMaxJobs", s.historyMaxJobs);
     return s;
@@ -92,8 +94,10 @@ std::string SaveWindowSettings(const std::filesystem::path& iniPath, const Windo
 }
 
 std::string SaveTransferTimeouts(const std::filesystem::path& iniPath, const WindowSettings& s) {
-    return SaveKeys(iniPath,
-                    {{"ConnectTimeout", s.connectTimeout}, {"IdleTimeout", s.idleTimeout}});
+    return SaveKeys(iniPath, {{"ConnectTimeout", s.connectTimeout},
+                              {"IdleTimeout", s.idleTimeout},
+                              {"IppWaitForJobs", s.ippWaitForJobs},
+                              {"IppWaitTimeout", s.ippWaitTimeout}});
 }
 
 std::size_t SelectedQueueRow(int currentQueue, std::size_t queueCount) {

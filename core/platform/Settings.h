@@ -42,6 +42,11 @@ struct WindowSettings {
     // when the Options dialog confirms; TransferTimeouts::FromSeconds takes out-of-range values.
     int connectTimeout = TransferTimeouts::kDefaultConnectSeconds;
     int idleTimeout = TransferTimeouts::kDefaultIdleSeconds;
+    // IPP: whether a send from the window follows each job until the printer ends it
+    // (IppWaitForJobs, 0 or 1) and for how many seconds at most (IppWaitTimeout); written with
+    // the timeouts.
+    int ippWaitForJobs = 0;
+    int ippWaitTimeout = 3600;
     // How long the job history keeps a job (HistoryDays) and how many it keeps (HistoryMaxJobs);
     // 0 or below: no limit of that kind.
     int historyDays = 90;
@@ -65,7 +70,7 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
 // Writes the window keys in their order, keeping the rest of the file. Returns the error
 // text, empty on success.
 std::string SaveWindowSettings(const std::filesystem::path& iniPath, const WindowSettings& s);
-// Writes ConnectTimeout and IdleTimeout in the same way.
+// Writes ConnectTimeout, IdleTimeout, IppWaitForJobs and IppWaitTimeout in the same way.
 std::string SaveTransferTimeouts(const std::filesystem::path& iniPath, const WindowSettings& s);
 
 // The queue row that CurrentQueue selects: row 0 when the value lies outside the list.

@@ -1,5 +1,6 @@
 // The Options command's "Settings Dialog": whether the files not processed are listed after a
-// submission, and how long the transports wait on a printer.
+// submission, how long the transports wait on a printer, and whether a send waits for each IPP
+// job to end.
 #pragma once
 
 #include <QDialog>
@@ -22,9 +23,12 @@ private:
     QCheckBox* display_ = nullptr;
     QSpinBox* connect_ = nullptr;
     QSpinBox* idle_ = nullptr;
+    QCheckBox* ippWait_ = nullptr;
+    QSpinBox* ippWaitTimeout_ = nullptr;
 };
 
-// Shows the dialog modally; OK changes DontShowErrors and the two timeouts, Cancel nothing.
+// Shows the dialog modally; OK changes DontShowErrors, the two timeouts and the IPP wait,
+// Cancel nothing.
 bool RunSettingsDialog(QWidget* parent, WindowSettings& settings);
 
 }  // namespace quillon

@@ -80,12 +80,16 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
     WhenModal([](QWidget* w) {
         Find<QCheckBox>(w, ids::kDisplayNotProcessed)->setChecked(true);
         Find<QSpinBox>(w, "idleTimeout")->setValue(120);
+        Find<QCheckBox>(w, "ippWait")->setChecked(true);
+        Find<QSpinBox>(w, "ippWaitTimeout")->setValue(600);
         Click(Find<QPushButton>(w, ids::kOk));
     });
     EXPECT_TRUE(RunSettingsDialog(nullptr, s));
     EXPECT_EQ(s.dontShowErrors, 0);
     EXPECT_EQ(s.connectTimeout, 5);
     EXPECT_EQ(s.idleTimeout, 120);
+    EXPECT_EQ(s.ippWaitForJobs, 1);
+    EXPECT_EQ(s.ippWaitTimeout, 600);
 }
 
 TEST(AboutBox, ShowsTheCopyrightOfQuillonIniAtEachOpening) {
