@@ -78,6 +78,7 @@ struct QueueAddOptions {
     std::optional<int> port;
     std::optional<std::string> queue;
     std::optional<std::string> folder;
+    std::optional<std::string> uri;
     std::string model;
     std::optional<std::string> version;
     std::string description;
@@ -104,7 +105,14 @@ bool FillQueueDialog(const QueueAddOptions& o, const Folders& folders, QueueDial
                      const std::function<std::optional<std::string>()>& ok) {
     m.values.name = o.name;
     m.values.description = o.description;
-    m.ClickType(o.type == "lpr" ? kQueueLpr : o.type == "folder" ? kQueueFolder : kQueueRaw);
+    m.ClickType(o.type == "lpr"      ? kQueueLpr
+                : o.type == "folder" ? kQueueFolder
+                : o.type == "ipp"    ? kQueueIpp
+                                     : kQueueRaw);
+    if (m.values.type == kQueueIpp && (o.port || !o.address.empty()))
+        return Refuse("--address and --port do not apply to IPP queues: the URI names both.");
+    if (o.uri && m.values.type != kQueueIpp) return Refuse("--uri applies to IPP queues only.");
+    if (o.uri) m.values.queueOrFolder = *o.uri;
     if (o.port) {
         if (*o.port < 0 || *o.port > 65535) return Refuse("The Port Number value is invalid !");
         m.values.port = static_cast<std::uint16_t>(*o.port);
@@ -246,12 +254,14 @@ void AddDataCommands(CLI::App& app, CliContext& ctx) {
         "Check the queue as the queue dialog does, append it to the queue list and save the "
         "list; the queue gets the ticket the window would show for it (--ticket picks another)");
     qa->add_option("NAME", add->name, "Queue name (at most 40 characters)")->required();
-    qa->add_option("--type", add->type, "Transport: raw (TCP), lpr or folder")
+    qa->add_option("--type", add->type, "Transport: raw (TCP), lpr, ipp or folder")
         ->required()
-        ->check(CLI::IsMember({"raw", "lpr", "folder"}));
+        ->check(CLI::IsMember({"raw", "lpr", "ipp", "folder"}));
     qa->add_option("--address", add->address, "Printer IPv4 address, A.B.C.D (raw, lpr)");
     qa->add_option("--port", add->port, "TCP port (default 9100 for raw; lpr needs 515)");
     qa->add_option("--queue", add->queue, "LPR queue name (lpr)");
+    qa->add_option("--uri", add->uri,
+                   "Printer URI, ipp://HOST[:PORT]/PATH or ipps://HOST[:PORT]/PATH (ipp)");
     qa->add_option("--folder", add->folder, "Output folder (folder), stored as an absolute path");
     qa->add_option("--model", add->model, "Model name, as `models` lists it")->required();
     qa->add_option("--version", add->version,

@@ -28,6 +28,8 @@ struct SendOptions {
     std::vector<std::string> files;
     double connectTimeout = 0;  // seconds; 0: Ferrule.ini's ConnectTimeout or the default
     double idleTimeout = 0;     // seconds; 0: Ferrule.ini's IdleTimeout or the default
+    bool wait = false;
+    double waitTimeout = 0;  // seconds; 0: one hour
 };
 
 // Exit statuses.
@@ -70,6 +72,8 @@ int SendShown(Workspace& ws, SendRequest request, const SendOptions& o) {
     ws.LoadSettings({});
     request.connectTimeout = Milliseconds(o.connectTimeout);
     request.idleTimeout = Milliseconds(o.idleTimeout);
+    request.waitForJobs = o.wait;
+    request.waitTimeout = Milliseconds(o.waitTimeout);  // over IppWaitTimeout of Ferrule.ini
     request.alwaysListRefused = true;
     request.origin = "cli";
     for (const std::string& f : o.files) {
@@ -90,6 +94,12 @@ int RunSend(const CliContext& ctx, const SendOptions& o) {
     StderrPrompt prompt;
     auto ws = OpenWorkspace(ctx, prompt, Access::Read);
     if (!ws || !ShowQueue(*ws, o.queue)) return kFailed;
+    // Only an IPP printer can tell when a job has ended.
+    if (o.wait && ws->CurrentQueue()->type != kQueueIpp) {
+        std::cerr << "quillon-cli: --wait applies to IPP queues only, and \"" << o.queue
+                  << "\" is not one (see quillon-cli send --help)\n";
+        return kUsageError;
+    }
     const bool withTicket = !o.noTicket;
     if (withTicket && (!RequireModel(*ws) ||
                        !(o.ticket.empty() ? RequireTicket(*ws) : PickTicket(*ws, o.ticket))))
@@ -146,6 +156,14 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
                     "Seconds a printer may take no data and send no answer before the transfer "
                     "fails (default: IdleTimeout of Ferrule.ini, else " +
                         std::to_string(TransferTimeouts::kDefaultIdleSeconds) + ")")
+        ->check(seconds);
+    cmd->add_flag("--wait", o->wait,
+                  "IPP queues: wait until the printer has ended each job; a job it aborts or "
+                  "cancels fails the file");
+    cmd->add_option(
+           "--wait-timeout", o->waitTimeout,
+           "IPP queues: seconds a job may take to end, and a busy printer to take a "
+           "job, before the file fails (default: IppWaitTimeout of Ferrule.ini, else 3600)")
         ->check(seconds);
     cmd->footer(
         "Exit status: 0 every file was sent; 1 the submission ended on an error (or sent "

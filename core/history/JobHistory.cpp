@@ -33,15 +33,19 @@ constexpr const char* kMigrations[] = {
            pid INTEGER NOT NULL, process_start INTEGER NOT NULL);
        CREATE INDEX jobs_by_queue ON jobs(queue, id);
        CREATE INDEX jobs_running ON jobs(host) WHERE result IS NULL;)",
+    // A hot folder's jobs: its name, and where their file went after the job.
     R"(ALTER TABLE jobs ADD COLUMN hotfolder TEXT NOT NULL DEFAULT '';
        ALTER TABLE jobs ADD COLUMN moved_to TEXT NOT NULL DEFAULT '';)",
+    // The job an IPP printer holds for the file, and its last known job-state.
+    R"(ALTER TABLE jobs ADD COLUMN printer_job_id INTEGER NOT NULL DEFAULT 0;
+       ALTER TABLE jobs ADD COLUMN printer_job_state TEXT NOT NULL DEFAULT '';)",
 };
 static_assert(std::size(kMigrations) == kHistorySchemaVersion);
 
 constexpr char kColumns[] =
     "id, queue, kind, address, port, destination, model, version, ticket, ticket_values, file, "
     "size, mtime_ns, device, inode, started, ended, bytes, result, message, origin, user, host, "
-    "pid, process_start, hotfolder, moved_to";
+    "pid, process_start, hotfolder, moved_to, printer_job_id, printer_job_state";
 
 constexpr char kInterruptedMessage[] = "The program sending it ended before the job did.";
 
@@ -77,6 +81,8 @@ JobRecord ReadRow(const Statement& s) {
     r.processStart = s.Int(c++);
     r.hotFolder = s.Text(c++);
     r.movedTo = s.Text(c++);
+    r.printerJobId = s.Int(c++);
+    r.printerJobState = s.Text(c++);
     return r;
 }
 
@@ -258,6 +264,13 @@ std::int64_t JobHistory::Start(JobRecord record) {
     record.result.clear();
     record.message.clear();
     return Insert(record) ? record.id : 0;
+}
+
+bool JobHistory::SetPrinterJob(std::int64_t id, std::int64_t printerJobId,
+                               const std::string& state) {
+    Statement s(db_, "UPDATE jobs SET printer_job_id = ?, printer_job_state = ? WHERE id = ?");
+    s.Bind(printerJobId, state, id);
+    return s.Run() && sqlite3_changes(db_) == 1;
 }
 
 bool JobHistory::Complete(std::int64_t id, JobResult result, const std::string& message,

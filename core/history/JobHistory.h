@@ -20,7 +20,7 @@ namespace quillon {
 
 inline constexpr char kHistoryFileName[] = "History.sqlite";
 // The schema version this program writes; older files are brought up to it when opened.
-inline constexpr int kHistorySchemaVersion = 2;
+inline constexpr int kHistorySchemaVersion = 3;
 
 struct HistoryLimits {
     int days = 90;          // rows that started longer ago are pruned
@@ -73,6 +73,8 @@ public:
     // that job (result, message, bytes, ended). A row that cannot be written costs only
     // itself: a new one keeps id 0, an ended one stays running.
     void Write(std::vector<JobRecord>& rows);
+    // An IPP printer holds the job under printerJobId, last seen in job-state state.
+    bool SetPrinterJob(std::int64_t id, std::int64_t printerJobId, const std::string& state);
     // Rows left running by programs of this host that no longer run become interrupted. The
     // number of rows marked.
     int MarkInterrupted();

@@ -44,6 +44,9 @@ struct JobRecord {
     std::string host;
     std::int64_t pid = 0;
     std::int64_t processStart = 0;
+    // IPP: the printer's job-id (0 when none) and the last job-state seen ("completed").
+    std::int64_t printerJobId = 0;
+    std::string printerJobState;
 };
 
 }  // namespace quillon

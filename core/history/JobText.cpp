@@ -48,6 +48,8 @@ std::vector<JobField> JobFields(const JobRecord& j) {
         {"host", j.host},
         {"pid", n(j.pid), true},
         {"process_start", n(j.processStart), true},
+        {"printer_job_id", n(j.printerJobId), true},
+        {"printer_job_state", j.printerJobState},
     };
 }
 

@@ -57,6 +57,7 @@ void LintData(pugi::xml_node version, VersionContext& ctx);
 void LintCommands(pugi::xml_node version, VersionContext& ctx);
 void LintForm(pugi::xml_node version, VersionContext& ctx);
 void LintSniffers(pugi::xml_node version, VersionContext& ctx);
+void LintIppAttributes(pugi::xml_node version, VersionContext& ctx);
 // Needs what LintCommands and LintForm recorded as used.
 void LintUnusedFields(VersionContext& ctx);
 

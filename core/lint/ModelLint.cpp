@@ -110,6 +110,7 @@ void LintVersion(pugi::xml_node version, const std::string& path, const LintOpti
     lint::LintCommands(version, ctx);
     lint::LintForm(version, ctx);
     lint::LintSniffers(version, ctx);
+    lint::LintIppAttributes(version, ctx);
     lint::LintUnusedFields(ctx);
 }
 

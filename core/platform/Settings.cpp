@@ -57,6 +57,8 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
     get("DontShowErrors", s.dontShowErrors);
     get("ConnectTimeout", s.connectTimeout);
     get("IdleTimeout", s.idleTimeout);
+    get("IppWaitForJobs", s.ippWaitForJobs);
+    get("IppWaitTimeout", s.ippWaitTimeout);
     get("HistoryDays", s.historyDays);
     get("HistoryMaxJobs", s.historyMaxJobs);
     return s;
@@ -94,6 +96,8 @@ std::string SaveWindowSettings(const std::filesystem::path& iniPath, const Windo
 std::string SaveOptionSettings(const std::filesystem::path& iniPath, const WindowSettings& s) {
     return SaveKeys(iniPath, {{"ConnectTimeout", s.connectTimeout},
                               {"IdleTimeout", s.idleTimeout},
+                              {"IppWaitForJobs", s.ippWaitForJobs},
+                              {"IppWaitTimeout", s.ippWaitTimeout},
                               {"HistoryDays", s.historyDays},
                               {"HistoryMaxJobs", s.historyMaxJobs}});
 }

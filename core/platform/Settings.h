@@ -42,6 +42,11 @@ struct WindowSettings {
     // when the Options dialog confirms; TransferTimeouts::FromSeconds takes out-of-range values.
     int connectTimeout = TransferTimeouts::kDefaultConnectSeconds;
     int idleTimeout = TransferTimeouts::kDefaultIdleSeconds;
+    // IPP: whether a send from the window follows each job until the printer ends it
+    // (IppWaitForJobs, 0 or 1) and for how many seconds at most (IppWaitTimeout); written with
+    // the timeouts.
+    int ippWaitForJobs = 0;
+    int ippWaitTimeout = 3600;
     // How long the job history keeps a job (HistoryDays) and how many it keeps (HistoryMaxJobs);
     // 0 or below: no limit of that kind. Written by SaveOptionSettings.
     int historyDays = 90;
@@ -66,7 +71,7 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
 // text, empty on success.
 std::string SaveWindowSettings(const std::filesystem::path& iniPath, const WindowSettings& s);
 // Writes what the Options dialog sets at once, in the same way: ConnectTimeout, IdleTimeout,
-// HistoryDays and HistoryMaxJobs.
+// IppWaitForJobs, IppWaitTimeout, HistoryDays and HistoryMaxJobs.
 std::string SaveOptionSettings(const std::filesystem::path& iniPath, const WindowSettings& s);
 
 // The queue row that CurrentQueue selects: row 0 when the value lies outside the list.

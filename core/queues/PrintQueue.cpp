@@ -16,7 +16,7 @@ std::string DescribeDestination(const CPrintQueue& q) {
         case kQueueFolder:
             return "FILE " + q.queueOrFolder;
         case kQueueIpp:
-            return "IPP";
+            return "IPP " + q.queueOrFolder;
         default:
             return "type " + std::to_string(q.type);
     }

@@ -1,4 +1,4 @@
-// One destination: a printer reached by raw TCP or LPR, or an output folder, with the model
+// One destination: a printer reached by raw TCP, LPR or IPP, or an output folder, with the model
 // and version that govern its tickets and the ticket attached to it.
 #pragma once
 
@@ -10,7 +10,7 @@ namespace quillon {
 
 enum QueueType : std::int16_t {
     kQueueRaw = 1,
-    kQueueIpp = 2,  // reserved: nothing is sent for it
+    kQueueIpp = 2,
     kQueueLpr = 3,
     kQueueFolder = 4,
 };
@@ -19,8 +19,11 @@ struct CPrintQueue {
     std::string name;
     std::int16_t type = kQueueRaw;
     std::uint16_t port = 9100;
-    std::string queueOrFolder;    // LPR queue (type 3) or output folder (type 4)
-    std::uint32_t ipAddress = 0;  // first octet of the dotted form in the high byte
+    // LPR queue (type 3), output folder (type 4) or printer URI (type 2)
+    std::string queueOrFolder;
+    // First octet of the dotted form in the high byte. An IPP queue keeps its URI's host here
+    // when that is an IPv4 address, else 0, and its URI's port in port.
+    std::uint32_t ipAddress = 0;
     std::string model;
     std::string version;
     std::string ticketName;

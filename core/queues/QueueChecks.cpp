@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/platform/PathNames.h"
+#include "core/queues/IppUri.h"
 
 namespace quillon {
 
@@ -52,6 +53,11 @@ std::optional<std::string> CheckQueueDialog(const QueueDialogValues& v,
         if (v.port != 515) return "The Port Number value is invalid !";
         if (v.queueOrFolder.empty()) return "The LPR Queue name can not be empty !";
     }
+    // Any host, loopback included: a spooler on this computer is an IPP printer too.
+    if (v.type == kQueueIpp) {
+        const IppUriParse uri = ParseIppUri(v.queueOrFolder);
+        if (!uri.uri) return uri.problem;
+    }
     if (v.type == kQueueFolder && v.queueOrFolder.empty())
         return "The Output Folder path can not be empty !";
     if (v.type == kQueueFolder && !IsExistingFolder(v.queueOrFolder))
@@ -78,6 +84,11 @@ void ApplyQueueDialog(const QueueDialogValues& v, CPrintQueue& record) {
     record.port = v.port;
     record.type = v.type;
     record.version = VersionOfEntry(v.versionText);
+    if (v.type == kQueueIpp) {
+        const IppUriParse uri = ParseIppUri(v.queueOrFolder);
+        record.ipAddress = uri.uri ? uri.uri->ipv4 : 0;
+        record.port = uri.uri ? uri.uri->port : kIppDefaultPort;
+    }
 }
 
 }  // namespace quillon

@@ -41,7 +41,7 @@ std::optional<std::string> CheckQueueDialog(const QueueDialogValues& v,
                                             const CPrintQueue* editing);
 
 // Writes the dialog's values into the record: version is the version text cut before its
-// first " - ".
+// first " - ". An IPP queue's address and port come from its URI.
 void ApplyQueueDialog(const QueueDialogValues& v, CPrintQueue& record);
 
 // The stored version of a version list entry: the text before its first " - ".

@@ -151,6 +151,19 @@ BlockResult SendFileBlocks(InputFile& in, Socket& out, TransferBuffer& buffer, I
     });
 }
 
+BlockResult WriteFileBlocks(InputFile& in, TransferBuffer& buffer, ISubmitUI& ui,
+                            const std::function<NetResult(std::string_view)>& write) {
+    return RunBlocks(in, ui, [&](off_t offset, std::size_t size) {
+        if (int error = ReadBlock(in.Fd(), buffer.data(), size, offset))
+            return Failed(BlockResult::Outcome::ReadFailed, ReadFailure(error), 0);
+        NetResult sent = write(std::string_view(buffer.data(), size));
+        if (sent) return BlockResult{};
+        return Failed(
+            sent.aborted ? BlockResult::Outcome::Aborted : BlockResult::Outcome::WriteFailed, sent,
+            0);
+    });
+}
+
 BlockResult CopyFileBlocks(InputFile& in, int outFd, TransferBuffer& buffer, ISubmitUI& ui) {
     // The first of these that the kernel accepts copies inside it; a refusal moves on to the
     // next for the rest of the file, and the buffer settles whatever is left.

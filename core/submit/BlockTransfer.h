@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,11 @@ enum class BlockMove { Kernel, Buffer };
 // without the transfer failing.
 BlockResult SendFileBlocks(InputFile& in, Socket& out, TransferBuffer& buffer, ISubmitUI& ui,
                            BlockMove move = BlockMove::Kernel);
+
+// Sends the file's Length() bytes through write, one block at a time (a library's own
+// connection), with the bar, events and Abort as SendFileBlocks has them.
+BlockResult WriteFileBlocks(InputFile& in, TransferBuffer& buffer, ISubmitUI& ui,
+                            const std::function<NetResult(std::string_view)>& write);
 
 // Copies the file's Length() bytes to an open file at its current offset, block by block
 // inside the kernel where the file systems allow it (copy_file_range, else sendfile),

@@ -21,6 +21,8 @@ public:
     // The job ended; bytes is what the printer took, header and trailer included.
     virtual void Ended(std::int64_t job, JobResult result, const std::string& message,
                        std::int64_t bytes) = 0;
+    // An IPP printer holds the job under ippJobId; state is its last known job-state.
+    virtual void PrinterJob(std::int64_t, std::int64_t, const std::string&) {}
 };
 
 }  // namespace quillon

@@ -48,6 +48,9 @@ SubmitOutcome Submission::Run() {
             case kQueueFolder:
                 SendToFolder(queue);
                 break;
+            case kQueueIpp:
+                SendIpp(queue);
+                break;
             default:
                 break;  // nothing is sent to a queue of another type
         }

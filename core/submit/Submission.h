@@ -19,6 +19,7 @@
 namespace quillon {
 
 struct CPrintQueue;
+struct IppSession;
 
 class Submission {
 public:
@@ -39,6 +40,21 @@ private:
     void SendLpr(const CPrintQueue& queue);
     void SendRaw(const CPrintQueue& queue);
     void SendToFolder(const CPrintQueue& queue);
+    void SendIpp(const CPrintQueue& queue);
+    // One file to an IPP printer: its job attributes checked, Validate-Job, Print-Job (again
+    // while the printer is busy). False after the message and the end of the transfer.
+    bool SendIppFile(IppSession& session, const std::string& path, InputFile& in,
+                     const FileCommands& commands);
+    // Ends the transfer on a file the printer did not take, saying why.
+    void IppRefused(const std::string& why);
+    // Polls the printer's job until it ends (completed: true), the wait timeout passes or
+    // Abort, which sends Cancel-Job for it. False after the message and the end of the
+    // transfer.
+    bool WaitForIppJob(IppSession& session, int ippJobId);
+    void RecordPrinterJob(int ippJobId, const std::string& state);
+    // The IPP document-format of a file: from the ticket's emulation, else from the model's
+    // sniffer signatures, else application/octet-stream.
+    std::string DocumentFormat(const std::string& path) const;
 
     // Before each file: false, with the outcome set, when Cancel or Abort stops the loop.
     bool MayStartFile();

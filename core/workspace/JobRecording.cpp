@@ -22,7 +22,7 @@ const char* QueueKindName(int type) {
 HistoryRecorder::HistoryRecorder(JobHistory& history, const CPrintQueue& queue,
                                  std::string ticketName, std::function<std::string()> ticketValues,
                                  std::string origin, std::string hotFolder)
-    : ticketValues_(std::move(ticketValues)), writer_(history) {
+    : history_(history), ticketValues_(std::move(ticketValues)), writer_(history) {
     common_.queue = queue.name;
     common_.kind = QueueKindName(queue.type);
     if (queue.type != kQueueFolder) {
@@ -57,6 +57,12 @@ void HistoryRecorder::Ended(std::int64_t job, JobResult result, const std::strin
 void HistoryRecorder::Finish(std::vector<FileJob>& jobs) {
     for (FileJob& job : jobs)
         job.id = writer_.Id(job.id);
+}
+
+void HistoryRecorder::PrinterJob(std::int64_t job, std::int64_t ippJobId,
+                                 const std::string& state) {
+    // IPP jobs are slow beside a commit, so waiting for the job's row costs nothing noticeable.
+    if (const std::int64_t id = writer_.Id(job)) history_.SetPrinterJob(id, ippJobId, state);
 }
 
 }  // namespace quillon

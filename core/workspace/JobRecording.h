@@ -29,11 +29,13 @@ public:
     void Opened(std::int64_t job, const struct stat& file) override;
     void Ended(std::int64_t job, JobResult result, const std::string& message,
                std::int64_t bytes) override;
+    void PrinterJob(std::int64_t job, std::int64_t ippJobId, const std::string& state) override;
     // Waits until the rows of the jobs are written and gives each job its id in the history
     // (0 when its row could not be written).
     void Finish(std::vector<FileJob>& jobs);
 
 private:
+    JobHistory& history_;  // the sending thread's connection, which the writer also uses
     JobRecord common_;
     std::function<std::string()> ticketValues_;
     std::shared_ptr<const JobRecord> shared_;  // common_ with the ticket's values, once known

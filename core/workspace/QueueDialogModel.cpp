@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/platform/PathNames.h"
+#include "core/queues/IppUri.h"
 
 namespace quillon {
 
@@ -20,7 +21,11 @@ QueueTypeLayout LayoutOfQueueType(std::int16_t type) {
             l.queueFieldShown = l.queueFieldReadOnly = l.browseShown = true;
             l.queueLabel = "Output Folder";
             break;
-        default:  // IPP, which cannot be chosen
+        case kQueueIpp:  // the URI names host and port
+            l.queueFieldShown = l.testShown = true;
+            l.queueLabel = "Printer URI";
+            break;
+        default:
             l.queueFieldShown = l.portShown = true;
             break;
     }
@@ -72,10 +77,11 @@ void QueueDialogModel::ClickType(std::int16_t type) {
             values.queueOrFolder.clear();
             values.port = 515;
         }
-        if (type == kQueueFolder) values.queueOrFolder.clear();
+        if (type == kQueueFolder || type == kQueueIpp) values.queueOrFolder.clear();
+        if (type == kQueueIpp) values.port = kIppDefaultPort;
     }
     values.type = type;
-    if (type == kQueueRaw || type == kQueueLpr || type == kQueueFolder) previousType_ = type;
+    if (type >= kQueueRaw && type <= kQueueFolder) previousType_ = type;
 }
 
 std::optional<std::string> QueueDialogModel::Ok(CPrintQueue& record,

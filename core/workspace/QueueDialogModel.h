@@ -23,7 +23,8 @@ struct QueueTypeLayout {
     bool queueFieldShown = false;  // the queue/folder field and its label
     bool queueFieldReadOnly = false;
     bool browseShown = false;  // the "..." button
-    std::string queueLabel;    // "Queue", "Output Folder", or empty when unchanged
+    bool testShown = false;    // the "Test" button that asks an IPP printer
+    std::string queueLabel;    // "Queue", "Output Folder", "Printer URI", or empty when unchanged
 };
 
 QueueTypeLayout LayoutOfQueueType(std::int16_t type);
@@ -48,7 +49,8 @@ public:
     void PickModel(const std::string& model);
     void PickVersion(std::size_t index);
     // A click on a type's radio button: a type other than the previous one resets the values
-    // that type needs (raw: port 9100; LPR: port 515 and no queue name; folder: no folder).
+    // that type needs (raw: port 9100; LPR: port 515 and no queue name; folder: no folder;
+    // IPP: no URI and port 631).
     void ClickType(std::int16_t type);
     QueueTypeLayout Layout() const { return LayoutOfQueueType(values.type); }
 

@@ -80,6 +80,10 @@ struct SendRequest {
     // For this send only, over ConnectTimeout and IdleTimeout of Ferrule.ini.
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> idleTimeout;
+    // IPP: follow each job until it ends, for at most waitTimeout (also how long a busy
+    // printer is asked again); each unset: IppWaitForJobs and IppWaitTimeout of Ferrule.ini.
+    std::optional<bool> waitForJobs;
+    std::optional<std::chrono::milliseconds> waitTimeout;
     // Refused files are listed whatever DontShowErrors says, and the setting is left alone (the
     // command line, whose list is no window to switch off).
     bool alwaysListRefused = false;

@@ -68,6 +68,11 @@ SubmitState Workspace::ForSubmission(const SendRequest& request, IPrompt& prompt
     s.timeouts = TransferTimeouts::FromSeconds(settings_.connectTimeout, settings_.idleTimeout);
     if (request.connectTimeout) s.timeouts.connect = *request.connectTimeout;
     if (request.idleTimeout) s.timeouts.idle = *request.idleTimeout;
+    s.waitForJobs = request.waitForJobs.value_or(settings_.ippWaitForJobs != 0);
+    if (settings_.ippWaitTimeout >= 1 && settings_.ippWaitTimeout <= TransferTimeouts::kMaxSeconds)
+        s.waitTimeout = std::chrono::seconds(settings_.ippWaitTimeout);
+    s.ippTrustFolder = folders_.userFolder / "IppCertificates";
+    if (request.waitTimeout) s.waitTimeout = *request.waitTimeout;
     s.files = request.files;
     return s;
 }

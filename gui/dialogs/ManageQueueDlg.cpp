@@ -1,6 +1,7 @@
 #include "gui/dialogs/ManageQueueDlg.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "core/submit/IppPrinterQuery.h"
 #include "gui/dialogs/DialogIds.h"
 #include "gui/dialogs/IPAddressEdit.h"
 #include "gui/dialogs/Naming.h"
@@ -80,18 +82,15 @@ void CManageQueueDlg::Build() {
     raw_ = Named(new QRadioButton("TCP/IP &RAW"), ids::kTypeRaw, "TCP/IP RAW");
     lpr_ = Named(new QRadioButton("TCP/IP &LPR"), ids::kTypeLpr, "TCP/IP LPR");
     folder_ = Named(new QRadioButton("&FILE"), ids::kTypeFolder, "FILE");
-    ipp_ = Named(new QRadioButton("IPP"), ids::kTypeIpp, "IPP");
-    ippNote_ = Named(new QLabel("Not Visible ! for later use."), "ippNote", "IPP note");
-    ipp_->hide();
-    ippNote_->hide();
+    ipp_ = Named(new QRadioButton("&IPP"), ids::kTypeIpp, "IPP");
     auto* types = new QHBoxLayout(type);
-    for (QWidget* w :
-         {static_cast<QWidget*>(raw_), static_cast<QWidget*>(lpr_), static_cast<QWidget*>(folder_),
-          static_cast<QWidget*>(ipp_), static_cast<QWidget*>(ippNote_)})
+    for (QRadioButton* w : {raw_, lpr_, folder_, ipp_})
         types->addWidget(w);
     types->addStretch();
-    const std::pair<QRadioButton*, int> radios[] = {
-        {raw_, ids::kTypeRaw}, {lpr_, ids::kTypeLpr}, {folder_, ids::kTypeFolder}};
+    const std::pair<QRadioButton*, int> radios[] = {{raw_, ids::kTypeRaw},
+                                                    {lpr_, ids::kTypeLpr},
+                                                    {folder_, ids::kTypeFolder},
+                                                    {ipp_, ids::kTypeIpp}};
     for (const auto& [button, id] : radios)
         connect(button, &QRadioButton::clicked, this,
                 [this, id = id] { ClickType(id - ids::kTypeBase); });
@@ -108,6 +107,9 @@ void CManageQueueDlg::Build() {
     address_->setMaximumWidth(address_->fontMetrics().horizontalAdvance("255.255.255.255") + 24);
     port_->setMaximumWidth(port_->fontMetrics().horizontalAdvance("000000") + 24);
     connect(browse_, &QPushButton::clicked, this, &CManageQueueDlg::Browse);
+    test_ = Named(new QPushButton("&Test"), "testPrinter", "Test the printer");
+    test_->setAutoDefault(false);
+    connect(test_, &QPushButton::clicked, this, &CManageQueueDlg::TestPrinter);
     addressLabel_ = Label(QString::number(ids::kIpAddressLabel), "IP &Address", address_);
     portLabel_ = Label(QString::number(ids::kPortLabel), "&Port", port_);
     queueLabel_ =
@@ -130,7 +132,8 @@ void CManageQueueDlg::Build() {
     grid->addWidget(port_, row++, 1);
     grid->addWidget(queueLabel_, row, 0);
     grid->addWidget(queueOrFolder_, row, 1);
-    grid->addWidget(browse_, row++, 2);
+    grid->addWidget(browse_, row, 2);
+    grid->addWidget(test_, row++, 2);  // shown in place of the browser, for IPP
     grid->setColumnStretch(1, 1);
     // The queue/folder label changes its text with the type; the fields keep their place.
     grid->setColumnMinimumWidth(0, queueLabel_->sizeHint().width());
@@ -227,6 +230,7 @@ void CManageQueueDlg::ApplyLayout() {
     queueOrFolder_->setVisible(l.queueFieldShown);
     queueOrFolder_->setReadOnly(l.queueFieldReadOnly);
     browse_->setVisible(l.browseShown);
+    test_->setVisible(l.testShown);
     if (!l.queueLabel.empty()) {
         queueLabel_->setText(QStringLiteral("&") + Q(l.queueLabel));
         queueLabel_->setAccessibleName(Q(l.queueLabel));
@@ -248,6 +252,20 @@ void CManageQueueDlg::Browse() {
     if (folder.isEmpty()) return;
     model_.values.queueOrFolder = QDir::toNativeSeparators(folder).toStdString();
     ShowValues();
+}
+
+void CManageQueueDlg::TestPrinter() {
+    TakeValues();
+    setEnabled(false);
+    // Short waits: the person is looking at the dialog.
+    TransferTimeouts timeouts;
+    timeouts.connect = timeouts.idle = std::chrono::seconds(10);
+    const IppPrinterReport report = AskIppPrinter(model_.values.queueOrFolder, timeouts, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return PumpVerdict::Continue;
+    });
+    setEnabled(true);
+    prompt_.Tell(report.text, report.ok ? MessageIcon::Information : MessageIcon::Warning);
 }
 
 void CManageQueueDlg::accept() {

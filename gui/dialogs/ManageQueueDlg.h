@@ -52,6 +52,7 @@ private:
     void ApplyLayout();
     void ClickType(int type);
     void Browse();
+    void TestPrinter();
 
     QueueDialogModel& model_;
     OkCheck ok_;
@@ -67,7 +68,6 @@ private:
     QRadioButton* ipp_ = nullptr;
     QRadioButton* lpr_ = nullptr;
     QRadioButton* folder_ = nullptr;
-    QLabel* ippNote_ = nullptr;
     QLabel* addressLabel_ = nullptr;
     IPAddressEdit* address_ = nullptr;
     QLabel* portLabel_ = nullptr;
@@ -75,6 +75,7 @@ private:
     QLabel* queueLabel_ = nullptr;
     QLineEdit* queueOrFolder_ = nullptr;
     QPushButton* browse_ = nullptr;
+    QPushButton* test_ = nullptr;
 };
 
 // The workspace's queue dialog runner over Qt: a fresh CManageQueueDlg per Add and Edit.

@@ -80,6 +80,17 @@ SettingsDlg::SettingsDlg(const WindowSettings& settings, QWidget* parent) : QDia
     for (QSpinBox* box : {historyDays_, historyJobs_})
         qobject_cast<QLabel*>(limits->labelForField(box))->setBuddy(box);
 
+    auto* ipp = Named(new QGroupBox("IPP printers"), "ippGroup", "IPP printers");
+    ippWait_ = Named(new QCheckBox("&Wait until the printer has ended each job"), "ippWait",
+                     "Wait until the printer has ended each job");
+    ippWait_->setChecked(settings.ippWaitForJobs != 0);
+    ippWaitTimeout_ = Seconds("ippWaitTimeout", "Wait timeout", settings.ippWaitTimeout, 3600);
+    auto* ippForm = new QFormLayout(ipp);
+    ippForm->addRow(ippWait_);
+    auto* waitLabel = Named(new QLabel("Wait &timeout:"), "label.ippWaitTimeout", "Wait timeout");
+    waitLabel->setBuddy(ippWaitTimeout_);
+    ippForm->addRow(waitLabel, ippWaitTimeout_);
+
     auto* ok = Named(new QPushButton("OK"), ids::kOk, "OK");
     auto* cancel = Named(new QPushButton("Cancel"), ids::kCancel, "Cancel");
     ok->setDefault(true);
@@ -95,6 +106,7 @@ SettingsDlg::SettingsDlg(const WindowSettings& settings, QWidget* parent) : QDia
     top->addWidget(group);
     top->addWidget(timeouts);
     top->addWidget(history);
+    top->addWidget(ipp);
     top->addLayout(buttons);
     setMinimumWidth(320);
 }
@@ -105,6 +117,8 @@ void SettingsDlg::Apply(WindowSettings& settings) const {
     settings.idleTimeout = idle_->value();
     settings.historyDays = historyDays_->value();
     settings.historyMaxJobs = historyJobs_->value();
+    settings.ippWaitForJobs = ippWait_->isChecked() ? 1 : 0;
+    settings.ippWaitTimeout = ippWaitTimeout_->value();
 }
 
 bool RunSettingsDialog(QWidget* parent, WindowSettings& settings) {

@@ -1,6 +1,6 @@
 // The Options command's "Settings Dialog": whether the files not processed are listed after a
-// submission, how long the transports wait on a printer, and how long and how many jobs the job
-// history keeps.
+// submission, how long the transports wait on a printer, how long and how many jobs the job
+// history keeps, and whether a send waits for each IPP job to end.
 #pragma once
 
 #include <QDialog>
@@ -25,10 +25,12 @@ private:
     QSpinBox* idle_ = nullptr;
     QSpinBox* historyDays_ = nullptr;
     QSpinBox* historyJobs_ = nullptr;
+    QCheckBox* ippWait_ = nullptr;
+    QSpinBox* ippWaitTimeout_ = nullptr;
 };
 
-// Shows the dialog modally; OK changes DontShowErrors, the two timeouts and the history's two
-// limits, Cancel nothing.
+// Shows the dialog modally; OK changes DontShowErrors, the two timeouts, the history's two
+// limits and the IPP wait, Cancel nothing.
 bool RunSettingsDialog(QWidget* parent, WindowSettings& settings);
 
 }  // namespace quillon

@@ -63,6 +63,25 @@ TEST_F(CliData, FolderQueueWithAnAttachedTicket) {
                          "\tNimbar 9\t3.0\tA4 duplex\tproof prints\n");
 }
 
+TEST_F(CliData, IppQueuesShowTheirUriWhereLprQueuesShowTheQueueName) {
+    ASSERT_EQ(Cli({"queue", "add", "Spooler", "--type", "ipp", "--uri",
+                   "ipp://localhost/printers/X", "--model", "Nimbar 9"})
+                  .status,
+              0);
+    ASSERT_EQ(Cli({"queue", "add", "Press", "--type", "ipps", "--uri", "x", "--model", "Nimbar 9"})
+                  .status,
+              64);  // ipps is a URI scheme, not a type
+    const CliRun add = Cli({"queue", "add", "Press", "--type", "ipp", "--uri",
+                            "ipps://192.168.0.10:8631/ipp/print", "--model", "Nimbar 9"});
+    ASSERT_EQ(add.status, 0) << add.err;
+    const CliRun r = Cli({"queues"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Spooler\tipp\t0.0.0.0\t631\tipp://localhost/printers/X\tNimbar 9\t3.0\t\t\n"
+              "Press\tipp\t192.168.0.10\t8631\tipps://192.168.0.10:8631/ipp/print\tNimbar "
+              "9\t3.0\t\t\n");
+}
+
 TEST_F(CliData, ModelsListEveryVersionRange) {
     const CliRun r = Cli({"models"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -108,6 +127,19 @@ TEST_F(CliData, RefusalsGiveOneMessageAndExitOne) {
         {{"ticket", "show", "Press", "Absent"},
          "No job ticket \"Absent\" of Nimbar 9 4.0 is in " +
              (user_ / "JobTickets" / "Nimbar 9").string() + "."},
+        {{"queue", "add", "X", "--type", "ipp", "--uri", "ipp://anna:pw@10.0.0.8/ipp", "--model",
+          "Nimbar 9"},
+         "The printer URI cannot hold a user name or password: it would be stored and shown in "
+         "the clear !"},
+        {{"queue", "add", "X", "--type", "ipp", "--model", "Nimbar 9"},
+         "The printer URI is invalid ! It must read ipp://HOST[:PORT]/PATH or "
+         "ipps://HOST[:PORT]/PATH."},
+        {{"queue", "add", "X", "--type", "ipp", "--uri", "ipp://h/p", "--port", "631", "--model",
+          "Nimbar 9"},
+         "--address and --port do not apply to IPP queues: the URI names both."},
+        {{"queue", "add", "X", "--type", "raw", "--address", "10.0.0.8", "--uri", "ipp://h/p",
+          "--model", "Nimbar 9"},
+         "--uri applies to IPP queues only."},
         {{"queue", "add", "Tab\tName", "--type", "raw", "--address", "10.0.0.8", "--model",
           "Nimbar 9"},
          kQueueNameControlCharacters},

@@ -231,6 +231,42 @@ TEST_F(CliSend, CtrlCOnceCancelsAndTwiceAbortsAWaitOnAStuckPrinter) {
     EXPECT_EQ(err.find("(2/2)"), std::string::npos) << err;
 }
 
+TEST_F(CliSend, WaitFollowsIppJobsAndSigtermCancelsTheJobAtThePrinter) {
+    ASSERT_EQ(
+        Cli("queue add Folder --type folder --folder '" + out + "' --model 'Nimbar 9'").status, 0);
+    const std::string pdf = dir / "a.pdf";
+    WriteBytes(pdf, Pdf("a"));
+    CliRun r = Cli("send Folder --no-ticket --wait '" + pdf + "'");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.err,
+              "quillon-cli: --wait applies to IPP queues only, and \"Folder\" is not one (see "
+              "quillon-cli send --help)\n");
+
+    Peer printer("ipp-peer", "IPP_PEER_DELAY=30");
+    std::string why;
+    ASSERT_TRUE(printer.Start(&why)) << why;
+    const std::string uri = "ipp://127.0.0.1:" + std::to_string(printer.Port()) + "/ipp/print";
+    ASSERT_EQ(Cli("queue add Ipp --type ipp --uri " + uri + " --model 'Nimbar 9'").status, 0);
+    const std::string errFile = dir / "send.err";
+    BackgroundSend send({"--user-dir", user, "send", "Ipp", "--no-ticket", "--wait", pdf}, errFile);
+    ASSERT_TRUE(send.Started());
+    std::string states;
+    for (int i = 0; i < 40 && states.find("processing") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        states = printer.Report("states");
+    }
+    ASSERT_EQ(states.rfind("1\tprocessing", 0), 0u) << states << send.Err();
+    send.Signal(SIGTERM);
+    EXPECT_EQ(send.Wait(), 143) << send.Err();
+    for (int i = 0; i < 20 && states.find("canceled") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        states = printer.Report("states");
+    }
+    EXPECT_EQ(states.rfind("1\tcanceled", 0), 0u) << states;
+    r = Cli("history");
+    EXPECT_NE(r.out.find("\taborted"), std::string::npos) << r.out;
+}
+
 TEST_F(CliSend, SigtermAndSighupAbortAtOnceAndEndWithTheirOwnStatus) {
     SilentPrinter printer;
     ASSERT_NE(printer.Port(), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/queues/IppUri.h"
 #include "core/queues/QueueChecks.h"
 
 namespace quillon::test {
@@ -184,6 +185,73 @@ TEST(QueueChecks, TheTooltipNamesTheQueueAndWhereItSends) {
     EXPECT_EQ(DescribeQueue(raw), "Press\nRAW 192.168.0.10:9100");
     EXPECT_EQ(DescribeQueue(lpr), "Press\nSecond floor\nLPR 192.168.0.10, queue PROOF");
     EXPECT_EQ(DescribeQueue(folder), "Out\nFILE /out/proofs");
+    CPrintQueue ipp;
+    ipp.name = "Press";
+    ipp.type = kQueueIpp;
+    ipp.queueOrFolder = "ipp://press/ipp/print";
+    EXPECT_EQ(DescribeQueue(ipp), "Press\nIPP ipp://press/ipp/print");
+}
+
+TEST(QueueChecks, IppUrisAreCheckedAndStoredWithTheirAddressAndPort) {
+    const std::string malformed =
+        "The printer URI is invalid ! It must read ipp://HOST[:PORT]/PATH or "
+        "ipps://HOST[:PORT]/PATH.";
+    const std::string userInfo =
+        "The printer URI cannot hold a user name or password: it would be stored and shown in "
+        "the clear !";
+    struct Case {
+        const char* uri;
+        std::string message;  // empty: accepted
+        std::uint32_t address = 0;
+        std::uint16_t port = 631;
+    };
+    const Case cases[] = {
+        {"ipp://192.168.0.10/ipp/print", "", 0xC0A8000A, 631},
+        {"ipp://127.0.0.1:8631/ipp/print", "", 0x7F000001, 8631},  // loopback is allowed
+        {"ipp://localhost:631/printers/X", "", 0, 631},
+        {"ipps://press.example.com/ipp/print", "", 0, 631},
+        {"ipp://[::1]:8631/ipp/print", "", 0, 8631},
+        {"ipps://[fe80::1]/ipp", "", 0, 631},
+        {"ipp://300.1.1.1/ipp", "", 0, 631},  // a name, as far as the URI goes
+        {"ipp://anna@host/ipp/print", userInfo},
+        {"ipps://anna:secret@host:631/ipp/print", userInfo},
+        {"", malformed},
+        {"http://host/ipp/print", malformed},
+        {"IPP://host/ipp", malformed},
+        {"ipp://host", malformed},
+        {"ipp://host/", malformed},
+        {"ipp:///ipp/print", malformed},
+        {"ipp://host:/ipp", malformed},
+        {"ipp://host:0/ipp", malformed},
+        {"ipp://host:65536/ipp", malformed},
+        {"ipp://host:6x1/ipp", malformed},
+        {"ipp://ho st/ipp", malformed},
+        {"ipp://host/ipp print", malformed},
+        {"ipp://[::1/ipp", malformed},
+        {"ipp://[host]/ipp", malformed},
+        {"ipp://[::1]x/ipp", malformed},
+    };
+    for (const Case& c : cases) {
+        QueueDialogValues v = Raw();
+        v.type = kQueueIpp;
+        v.ipAddress = 0;  // the address field is not shown for IPP
+        v.port = 631;
+        v.queueOrFolder = c.uri;
+        EXPECT_EQ(CheckQueueDialog(v, {}, nullptr).value_or(""), c.message) << c.uri;
+        if (!c.message.empty()) continue;
+        CPrintQueue q;
+        q.ipAddress = 0x0A000001;
+        q.port = 1;
+        ApplyQueueDialog(v, q);
+        EXPECT_EQ(q.queueOrFolder, c.uri);
+        EXPECT_EQ(q.ipAddress, c.address) << c.uri;
+        EXPECT_EQ(q.port, c.port) << c.uri;
+    }
+    const auto v6 = ParseIppUri("ipps://[::1]:8631/ipp/print").uri;
+    ASSERT_TRUE(v6);
+    EXPECT_TRUE(v6->secure);
+    EXPECT_EQ(v6->host, "::1");
+    EXPECT_EQ(v6->resource, "/ipp/print");
 }
 
 TEST(QueueChecks, DottedAddresses) {

@@ -13,6 +13,7 @@
 #include "gui/dialogs/DialogIds.h"
 #include "gui/dialogs/IPAddressEdit.h"
 #include "gui/dialogs/ManageQueueDlg.h"
+#include "send/Peers.h"
 
 namespace quillon::test {
 namespace {
@@ -98,7 +99,8 @@ TEST_F(QueueDialogTest, OpensWithSortedModelsAndTheStoredVersionPreselected) {
     EXPECT_EQ(versions->currentText(), "3.0 - 3.9 3.0,3.1");
     EXPECT_EQ(Edit(ids::kIpAddress)->text(), "10.0.0.1");
     EXPECT_TRUE(W_<QRadioButton>(ids::kTypeRaw)->isChecked());
-    EXPECT_FALSE(W_<QRadioButton>(ids::kTypeIpp)->isVisible());
+    EXPECT_TRUE(W_<QRadioButton>(ids::kTypeIpp)->isVisible());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("testPrinter")->isVisible());
     EXPECT_EQ(Edit(ids::kPort)->text(), "9100");
     Screenshot(dialog.get(), "queue-dialog-raw");
 
@@ -228,6 +230,45 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
+
+TEST_F(QueueDialogTest, IppTakesAPrinterUriThatTestAsksAndOkStores) {
+    Peer printer("ipp-peer");
+    std::string why;
+    ASSERT_TRUE(printer.Start(&why)) << why;
+    Open();
+    Click(W_<QRadioButton>(ids::kTypeIpp));
+    EXPECT_FALSE(Edit(ids::kIpAddress)->isVisible());
+    EXPECT_FALSE(Edit(ids::kPort)->isVisible());
+    EXPECT_EQ(Edit(ids::kQueueOrFolder)->accessibleName(), "Printer URI");
+    auto* test = dialog->findChild<QPushButton*>("testPrinter");
+    ASSERT_TRUE(test->isVisible());
+    EXPECT_EQ(test->accessibleName(), "Test the printer");
+
+    Type(ids::kQueueOrFolder, "ipp://anna@host/ipp");
+    EXPECT_EQ(OkMessage(),
+              "The printer URI cannot hold a user name or password: it would be stored and shown "
+              "in the clear !");
+
+    const std::string uri = "ipp://127.0.0.1:" + std::to_string(printer.Port()) + "/ipp/print";
+    Type(ids::kQueueOrFolder, QString::fromStdString(uri));
+    prompt.told.clear();
+    Click(test);
+    ASSERT_EQ(prompt.told.size(), 1u);
+    EXPECT_EQ(prompt.told[0].icon, MessageIcon::Information);
+    const std::string& report = prompt.told[0].text;
+    EXPECT_EQ(report.rfind("Make and model: ", 0), 0u) << report;
+    EXPECT_NE(report.find("\nState: idle\nState reasons: none\nDocument formats: "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("application/pdf"), std::string::npos) << report;
+    Screenshot(dialog.get(), "queue-dialog-ipp");
+
+    EXPECT_EQ(OkMessage(), "");
+    EXPECT_EQ(record.type, kQueueIpp);
+    EXPECT_EQ(record.queueOrFolder, uri);
+    EXPECT_EQ(record.ipAddress, 0x7F000001u);
+    EXPECT_EQ(record.port, printer.Port());
+}
 
 TEST_F(QueueDialogTest, WithoutAModelOkAsksForOne) {
     record.model = "Gone";

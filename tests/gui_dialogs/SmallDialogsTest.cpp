@@ -85,6 +85,8 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
         Find<QSpinBox>(w, "idleTimeout")->setValue(120);
         Find<QSpinBox>(w, "historyDays")->setValue(0);
         Find<QSpinBox>(w, "historyMaxJobs")->setValue(5000);
+        Find<QCheckBox>(w, "ippWait")->setChecked(true);
+        Find<QSpinBox>(w, "ippWaitTimeout")->setValue(600);
         Click(Find<QPushButton>(w, ids::kOk));
     });
     EXPECT_TRUE(RunSettingsDialog(nullptr, s));
@@ -93,6 +95,8 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
     EXPECT_EQ(s.idleTimeout, 120);
     EXPECT_EQ(s.historyDays, 0);
     EXPECT_EQ(s.historyMaxJobs, 5000);
+    EXPECT_EQ(s.ippWaitForJobs, 1);
+    EXPECT_EQ(s.ippWaitTimeout, 600);
 }
 
 TEST(AboutBox, ShowsTheCopyrightOfQuillonIniAtEachOpening) {

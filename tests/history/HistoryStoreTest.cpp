@@ -61,6 +61,33 @@ TEST_F(HistoryStore, EveryResultIsKeptWithItsMessageAndBytes) {
     EXPECT_TRUE(sink.messages.empty());
 }
 
+TEST_F(HistoryStore, AHistoryOfTheFirstSchemaGainsTheLaterFieldsAndKeepsItsRows) {
+    std::int64_t id = 0;
+    {
+        auto history = OpenHistory();
+        ASSERT_TRUE(history);
+        id = history->Start(SampleJob("Press", "/tmp/a.pdf"));
+        ASSERT_TRUE(history->Complete(id, JobResult::Sent, "", 10));
+    }
+    Poke(file,
+         "ALTER TABLE jobs DROP COLUMN printer_job_id; ALTER TABLE jobs DROP COLUMN "
+         "printer_job_state; ALTER TABLE jobs DROP COLUMN hotfolder; ALTER TABLE jobs DROP "
+         "COLUMN moved_to; PRAGMA user_version = 1");
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    auto row = history->Find(id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->result, "sent");
+    EXPECT_EQ(row->printerJobId, 0);
+    EXPECT_EQ(row->printerJobState, "");
+    EXPECT_EQ(row->hotFolder, "");
+    ASSERT_TRUE(history->SetPrinterJob(id, 17, "completed"));
+    row = history->Find(id);
+    EXPECT_EQ(row->printerJobId, 17);
+    EXPECT_EQ(row->printerJobState, "completed");
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(HistoryStore, RowsSurviveReopeningAndListNewestFirstWithFilters) {
     {
         auto history = OpenHistory();

@@ -287,6 +287,35 @@ const Planted kPlanted[] = {
      "sniffer-signature",
      W,
      "<Signature"},
+    // IPP attributes
+    {"an IPP attribute with a field and a constant",
+     {{"</JTCommandSet>",
+       "</JTCommandSet>\n<IppAttributes><Attribute name=\"copies\" field=\"JTCopies\" "
+       "value=\"2\"/></IppAttributes>"}},
+     "ipp-attribute",
+     E,
+     "<IppAttributes>"},
+    {"an IPP attribute of an unknown syntax",
+     {{"</JTCommandSet>",
+       "</JTCommandSet>\n<IppAttributes><Attribute name=\"copies\" field=\"JTCopies\" "
+       "syntax=\"number\"/></IppAttributes>"}},
+     "ipp-attribute",
+     E,
+     "<IppAttributes>"},
+    {"an IPP attribute of a field that is not there",
+     {{"</JTCommandSet>",
+       "</JTCommandSet>\n<IppAttributes><Attribute name=\"sides\" "
+       "field=\"JTSides\"/></IppAttributes>"}},
+     "ipp-field",
+     E,
+     "<IppAttributes>"},
+    {"an IPP map of a value the field cannot hold",
+     {{"</JTCommandSet>",
+       "</JTCommandSet>\n<IppAttributes><Attribute name=\"sides\" field=\"JTDuplex\"><Map "
+       "value=\"long\" to=\"two-sided-long-edge\"/></Attribute></IppAttributes>"}},
+     "ipp-map",
+     W,
+     "<IppAttributes>"},
 };
 
 TEST_P(PlantedMistake, IsTheOneFindingOnItsLine) {

@@ -93,10 +93,12 @@ inline std::uint16_t FreeLoopbackPort() {
     return port;
 }
 
-// One peer script ("lpd-peer" or "raw-peer") running in its own folder.
+// One peer script ("lpd-peer", "raw-peer" or "ipp-peer") running in its own folder; env is
+// put before the start command ("IPP_PEER_DELAY=2").
 class Peer {
 public:
-    explicit Peer(std::string script) : script_(PeersFolder() + "/" + std::move(script)) {}
+    explicit Peer(std::string script, std::string env = "")
+        : script_(PeersFolder() + "/" + std::move(script)), env_(std::move(env)) {}
     ~Peer() { Stop(); }
 
     // Starts on a free port; a port taken meanwhile by someone else is retried.
@@ -108,8 +110,9 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             port_ = FreeLoopbackPort();
             std::string out;
-            if (RunCommand(script_ + " start " + dir_.Path() + " " + std::to_string(port_), &out) ==
-                0) {
+            if (RunCommand(
+                    env_ + " " + script_ + " start " + dir_.Path() + " " + std::to_string(port_),
+                    &out) == 0) {
                 started_ = true;
                 return true;
             }
@@ -132,6 +135,7 @@ public:
 
 private:
     std::string script_;
+    std::string env_;
     PlainTempDir dir_;
     std::uint16_t port_ = 0;
     bool started_ = false;

@@ -61,6 +61,14 @@ TEST_F(QueueDialog, TypeSwitchesResetWhatTheNewTypeNeeds) {
     EXPECT_TRUE(m.Layout().browseShown);
     EXPECT_EQ(m.Layout().queueLabel, "Output Folder");
 
+    m.values.queueOrFolder = "/out";
+    m.ClickType(kQueueIpp);
+    EXPECT_EQ(m.values.queueOrFolder, "");
+    EXPECT_EQ(m.values.port, 631);
+    EXPECT_FALSE(m.Layout().addressShown);
+    EXPECT_FALSE(m.Layout().portShown);
+    EXPECT_EQ(m.Layout().queueLabel, "Printer URI");
+
     m.ClickType(kQueueRaw);
     EXPECT_EQ(m.values.port, 9100);
     EXPECT_FALSE(m.Layout().queueFieldShown);
