@@ -8,6 +8,7 @@
 
 #include "IppPeer.h"
 #include "core/platform/HostIdentity.h"
+#include "core/submit/BlockTransfer.h"
 #include "core/submit/JobRecorder.h"
 #include "core/submit/SubmitMessages.h"
 
@@ -37,7 +38,7 @@ TEST_F(IppDriverTest, EachFileIsOnePrintJobWithItsNameUserAndFormat) {
     EXPECT_EQ(jobs[0].attrs.at("IPP_JOB_ORIGINATING_USER_NAME"), LoggedOnUserName());
     EXPECT_EQ(jobs[0].attrs.at("IPP_DOCUMENT_FORMAT_SUPPLIED"), "application/pdf");
     // The blocks bar covered the big file (the tiny one may have met a printer still busy).
-    EXPECT_EQ(ui.Entries("range: ").at(0), std::to_string(big.size() / 4096));
+    EXPECT_EQ(ui.Entries("range: ").at(0), std::to_string(big.size() / kTransferBlockSize));
     EXPECT_TRUE(ui.Entries("message: ").empty());
     EXPECT_FALSE(ui.ProgressShown());
 }
