@@ -10,6 +10,7 @@
 #include "core/platform/AtomicFileWriter.h"
 #include "core/platform/FileRead.h"
 #include "core/platform/HostIdentity.h"
+#include "core/submit/CupsLibrary.h"
 
 namespace quillon {
 
@@ -70,6 +71,7 @@ std::string IppPrinter::Where() const {
 
 NetResult IppPrinter::Connect() {
     Close();
+    if (std::string why; !LoadCupsLibrary(&why)) return NetResult::Failure(0, why + ".");
     cupsSetPasswordCB2(DeclinePassword, nullptr);
     // httpConnect2 resolves and connects without calling back, so it runs beside the pump,
     // which cancels it on Abort.

@@ -29,7 +29,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 tr ',' '\n' <<<"$depends" | awk '{ print $1 }' >"$work/depends"
 for dep in libc6 libstdc++6 libpugixml1v5 libqt6widgets6 libqt6dbus6 libqt6svg6 \
-    fonts-dejavu-core; do
+    libcups2 fonts-dejavu-core; do
     grep -Fxq "$dep" "$work/depends" || fail "Depends lacks $dep: $depends"
 done
 dpkg-deb -e "$deb" "$work/control"
