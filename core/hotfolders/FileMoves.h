@@ -13,9 +13,6 @@ struct MoveResult {
     explicit operator bool() const { return error.empty(); }
 };
 
-// Renames without replacing; errno, 0 on success.
-int RenameNoReplace(const std::string& from, const std::string& to);
-
 // Moves from into folder (created when missing) as name, or the first free "name (N)".
 MoveResult MoveIntoFolder(const std::string& from, const std::string& folder,
                           const std::string& name);

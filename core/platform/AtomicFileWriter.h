@@ -60,4 +60,9 @@ public:
     ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
 };
 
+// Renames without replacing: an existing target fails with EEXIST. File systems without
+// RENAME_NOREPLACE get a hard link and unlink, and those without links a check just before
+// a plain rename. errno, 0 on success.
+int RenameNoReplace(const std::string& from, const std::string& to);
+
 }  // namespace quillon

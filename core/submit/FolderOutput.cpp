@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "core/platform/AtomicFileWriter.h"
 #include "core/submit/BlockTransfer.h"
 
 namespace quillon {
@@ -41,21 +42,6 @@ namespace {
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Renames without replacing: an existing target fails with EEXIST. File systems without
-// RENAME_NOREPLACE get a hard link and unlink, and those without links a check just before
-// a plain rename.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return 0;
-    }
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
-    if (Exists(to)) return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
