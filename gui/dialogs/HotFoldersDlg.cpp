@@ -83,6 +83,7 @@ HotFolderForm::HotFolderForm(const HotFolderChoices& choices, const HotFolder* e
     form->addRow(QString(), deleteSent_);
     errors_ = Field(form, new QLineEdit(Q(hot_.errors)), "hotFolderErrors", "&Errors folder:");
     errors_->setPlaceholderText(Q(std::string(kDefaultErrorsName) + "/ inside the folder"));
+    setMinimumWidth(520);
     message_ = Named(new QLabel, "hotFolderFormMessage", "Problem");
     message_->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -164,7 +165,7 @@ HotFoldersDlg::HotFoldersDlg(HotFolderChoices choices, QWidget* parent)
     setAccessibleName("Hot Folders");
     table_ = Named(new QTableWidget(0, 9), "hotFolderTable", "Hot folders");
     table_->setHorizontalHeaderLabels(
-        {"Name", "Folder", "Queue", "Ticket", "Archive", "Errors", "State", "Sent", "Refused"});
+        {"Name", "State", "Sent", "Refused", "Folder", "Queue", "Ticket", "Archive", "Errors"});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -218,15 +219,16 @@ void HotFoldersDlg::Reload() {
     for (int r = 0; r < table_->rowCount(); ++r) {
         const HotFolder& h = list_[static_cast<size_t>(r)];
         const HotFolderShownState shown = ShownState(statuses, h.name);
+        // The state first: the paths are long and would push it out of sight.
         const std::string texts[] = {h.name,
+                                     shown.state,
+                                     std::to_string(shown.sent),
+                                     std::to_string(shown.errors),
                                      h.folder,
                                      h.queue,
                                      TicketText(h),
                                      h.DeletesSent() ? std::string("delete") : h.archive,
-                                     h.errors,
-                                     shown.state,
-                                     std::to_string(shown.sent),
-                                     std::to_string(shown.errors)};
+                                     h.errors};
         for (int c = 0; c < table_->columnCount(); ++c)
             table_->setItem(r, c, new QTableWidgetItem(Q(texts[c])));
     }

@@ -66,6 +66,7 @@ TEST_F(HotFoldersDialogTest, AddEditAndRemoveAreWrittenToTheList) {
     const std::string in = (root_ / "in").string();
     FillForm([&](QWidget* form) {
         ExpectAccessKeysOnEveryField(form, "form");
+        Screenshot(form, "hot-folder-form");
         Find<QLineEdit>(form, "hotFolderName")->setText("Web shop");
         Find<QLineEdit>(form, "hotFolderFolder")->setText(QString::fromStdString(in));
         Find<QComboBox>(form, "hotFolderQueue")->setCurrentText("Press");
@@ -81,7 +82,7 @@ TEST_F(HotFoldersDialogTest, AddEditAndRemoveAreWrittenToTheList) {
     EXPECT_EQ(added.errors, (root_ / "in" / "Errors").string());
     auto* table = Find<QTableWidget>(&dialog, "hotFolderTable");
     ASSERT_EQ(table->rowCount(), 1);
-    EXPECT_EQ(table->item(0, 6)->text(), "not watched");
+    EXPECT_EQ(table->item(0, 1)->text(), "not watched");
     ExpectAccessKeysOnEveryField(&dialog, "list");
 
     // Edited: renamed, no ticket, sent files deleted; the fields start from the saved ones.
@@ -99,7 +100,7 @@ TEST_F(HotFoldersDialogTest, AddEditAndRemoveAreWrittenToTheList) {
     EXPECT_EQ(Saved()[0].name, "MIS");
     EXPECT_EQ(TicketText(Saved()[0]), "(none)");
     EXPECT_TRUE(Saved()[0].DeletesSent());
-    EXPECT_EQ(table->item(0, 4)->text(), "delete");
+    EXPECT_EQ(table->item(0, 7)->text(), "delete");
 
     table->selectRow(0);
     Click(Find<QPushButton>(&dialog, "hotFolderRemove"));
@@ -186,11 +187,12 @@ TEST_F(HotFoldersDialogTest, TheTableShowsTheWatchersStatesReasonsAndCounts) {
     dialog.show();
     auto* table = Find<QTableWidget>(&dialog, "hotFolderTable");
     ASSERT_EQ(table->rowCount(), 2);
-    EXPECT_EQ(table->item(0, 6)->text(), "failing: The printer refused the connection.");
-    EXPECT_EQ(table->item(0, 7)->text(), "3");
-    EXPECT_EQ(table->item(0, 8)->text(), "1");
-    EXPECT_EQ(table->item(1, 6)->text(), "not watched");
-    EXPECT_EQ(table->item(0, 3)->text(), "(queue's)");
+    EXPECT_EQ(table->item(0, 1)->text(), "failing: The printer refused the connection.");
+    EXPECT_EQ(table->item(0, 2)->text(), "3");
+    EXPECT_EQ(table->item(0, 3)->text(), "1");
+    EXPECT_EQ(table->item(1, 1)->text(), "not watched");
+    EXPECT_EQ(table->item(0, 6)->text(), "(queue's)");
+    Screenshot(&dialog, "hot-folders");
 }
 
 }  // namespace
