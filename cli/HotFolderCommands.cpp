@@ -30,34 +30,23 @@ struct HotFolderAddOptions {
     double pollInterval = 0;  // seconds; 0: the default
 };
 
-std::string Absolute(const std::string& path) {
-    std::error_code ec;
-    const fs::path full = fs::absolute(path, ec);
-    return (ec ? fs::path(path) : full).lexically_normal().string();
-}
-
 int Milliseconds(double seconds, int fallback) {
     return seconds > 0 ? static_cast<int>(seconds * 1000.0 + 0.5) : fallback;
 }
 
 int RunHotFolderAdd(const CliContext& ctx, const HotFolderAddOptions& o) {
-    if (const auto problem = CheckHotFolderName(o.name)) return Fail(*problem);
     HotFolder hot;
     hot.name = o.name;
-    hot.folder = Absolute(o.folder);
-    std::error_code ec;
-    if (!fs::is_directory(hot.folder, ec))
-        return Fail("The folder " + hot.folder + " does not exist.");
+    hot.folder = o.folder;
     hot.queue = o.queue;
     hot.ticketMode = o.noTicket         ? HotFolderTicket::None
                      : o.ticket.empty() ? HotFolderTicket::Queues
                                         : HotFolderTicket::Named;
     hot.ticket = o.ticket;
-    if (!o.deleteSent)
-        hot.archive = o.archive.empty() ? (fs::path(hot.folder) / kDefaultArchiveName).string()
-                                        : Absolute(o.archive);
-    hot.errors = o.errors.empty() ? (fs::path(hot.folder) / kDefaultErrorsName).string()
-                                  : Absolute(o.errors);
+    hot.archive = o.archive;
+    hot.errors = o.errors;
+    CompleteHotFolder(hot, o.deleteSent);
+    if (const auto problem = CheckHotFolder(hot, nullptr)) return Fail(*problem);
     hot.settleMs = Milliseconds(o.settle, hot.settleMs);
     hot.polling = o.poll ? HotFolderPolling::Always : HotFolderPolling::Auto;
     hot.pollMs = Milliseconds(o.pollInterval, hot.pollMs);
@@ -75,10 +64,8 @@ int RunHotFolderAdd(const CliContext& ctx, const HotFolderAddOptions& o) {
     const bool saved = UpdateHotFolders(
         file,
         [&](std::vector<HotFolder>& list) {
-            if (FindHotFolder(list, hot.name))
-                return Refuse("A hot folder named \"" + hot.name + "\" exists already.");
-            list.push_back(hot);
-            return true;
+            const auto problem = PutHotFolder(list, hot, "");
+            return problem ? Refuse(*problem) : true;
         },
         prompt.Sink());
     return saved ? 0 : 1;
@@ -91,12 +78,8 @@ int RunHotFolderRemove(const CliContext& ctx, const std::string& name) {
     const bool saved = UpdateHotFolders(
         folders->userFolder / kHotFolderListName,
         [&](std::vector<HotFolder>& list) {
-            for (auto it = list.begin(); it != list.end(); ++it)
-                if (it->name == name) {
-                    list.erase(it);
-                    return true;
-                }
-            return Refuse("No hot folder is named \"" + name + "\".");
+            const auto problem = RemoveHotFolder(list, name);
+            return problem ? Refuse(*problem) : true;
         },
         prompt.Sink());
     return saved ? 0 : 1;

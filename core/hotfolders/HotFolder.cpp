@@ -54,4 +54,32 @@ std::optional<std::string> CheckHotFolderLoops(const HotFolder& hot, const CPrin
     return std::nullopt;
 }
 
+namespace {
+
+std::string Absolute(const std::string& path) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    return (ec ? fs::path(path) : full).lexically_normal().string();
+}
+
+}  // namespace
+
+void CompleteHotFolder(HotFolder& hot, bool deleteSent) {
+    hot.folder = Absolute(hot.folder);
+    if (deleteSent)
+        hot.archive.clear();
+    else
+        hot.archive = hot.archive.empty() ? (fs::path(hot.folder) / kDefaultArchiveName).string()
+                                          : Absolute(hot.archive);
+    hot.errors = hot.errors.empty() ? (fs::path(hot.folder) / kDefaultErrorsName).string()
+                                    : Absolute(hot.errors);
+}
+
+std::optional<std::string> CheckHotFolder(const HotFolder& hot, const CPrintQueue* queue) {
+    if (auto problem = CheckHotFolderName(hot.name)) return problem;
+    std::error_code ec;
+    if (!fs::is_directory(hot.folder, ec)) return "The folder " + hot.folder + " does not exist.";
+    return CheckHotFolderLoops(hot, queue);
+}
+
 }  // namespace quillon

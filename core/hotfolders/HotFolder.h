@@ -57,4 +57,11 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
 // none; queue may be null when it is not known.
 std::optional<std::string> CheckHotFolderLoops(const HotFolder& hot, const CPrintQueue* queue);
 
+// Makes the folders absolute and fills an empty error folder, and an empty archive folder unless
+// sent files are deleted, with the defaults inside the hot folder.
+void CompleteHotFolder(HotFolder& hot, bool deleteSent);
+
+// The checks of a hot folder being added or changed: its name, its folder exists, no loop.
+std::optional<std::string> CheckHotFolder(const HotFolder& hot, const CPrintQueue* queue);
+
 }  // namespace quillon

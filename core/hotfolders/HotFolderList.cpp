@@ -120,6 +120,31 @@ const HotFolder* FindHotFolder(const std::vector<HotFolder>& list, const std::st
     return nullptr;
 }
 
+std::optional<std::string> PutHotFolder(std::vector<HotFolder>& list, const HotFolder& hot,
+                                        const std::string& replacing) {
+    if (hot.name != replacing && FindHotFolder(list, hot.name))
+        return "A hot folder named \"" + hot.name + "\" exists already.";
+    if (replacing.empty()) {
+        list.push_back(hot);
+        return std::nullopt;
+    }
+    for (HotFolder& h : list)
+        if (h.name == replacing) {
+            h = hot;
+            return std::nullopt;
+        }
+    return "No hot folder is named \"" + replacing + "\".";
+}
+
+std::optional<std::string> RemoveHotFolder(std::vector<HotFolder>& list, const std::string& name) {
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->name == name) {
+            list.erase(it);
+            return std::nullopt;
+        }
+    return "No hot folder is named \"" + name + "\".";
+}
+
 bool UpdateHotFolders(const std::filesystem::path& file,
                       const std::function<bool(std::vector<HotFolder>&)>& change,
                       const MessageSink& sink) {

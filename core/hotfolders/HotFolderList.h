@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,13 @@ std::string FormatHotFolders(const std::vector<HotFolder>& hotFolders);
 
 // The first hot folder of that name, or null.
 const HotFolder* FindHotFolder(const std::vector<HotFolder>& list, const std::string& name);
+
+// Puts hot in the place of the hot folder named replacing, or adds it when replacing is empty.
+// The problem, and list unchanged, when another hot folder has its name or replacing is gone.
+std::optional<std::string> PutHotFolder(std::vector<HotFolder>& list, const HotFolder& hot,
+                                        const std::string& replacing);
+// The problem, and list unchanged, when no hot folder has that name.
+std::optional<std::string> RemoveHotFolder(std::vector<HotFolder>& list, const std::string& name);
 
 // Lock, load, change, save. False, after one message, when the lock cannot be had, the list
 // cannot be read or the save fails; false without a message when change returns false (it has

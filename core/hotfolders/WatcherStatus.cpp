@@ -69,4 +69,19 @@ std::vector<HotFolderStatus> ReadWatcherStatuses(const std::filesystem::path& us
     return rows;
 }
 
+HotFolderShownState ShownState(const std::vector<HotFolderStatus>& rows, const std::string& name) {
+    HotFolderShownState shown;
+    for (const HotFolderStatus& row : rows) {
+        if (row.name != name) continue;
+        shown.sent += row.sent;
+        shown.errors += row.errors;
+        if (row.state == "failing")
+            shown.state = row.reason.empty() ? row.state : row.state + ": " + row.reason;
+        else if (shown.state.empty())
+            shown.state = row.state;
+    }
+    if (shown.state.empty()) shown.state = "not watched";
+    return shown;
+}
+
 }  // namespace quillon

@@ -28,4 +28,14 @@ std::vector<HotFolderStatus> ParseWatcherStatus(const std::string& text);
 // process is gone are left out; another host's are trusted).
 std::vector<HotFolderStatus> ReadWatcherStatuses(const std::filesystem::path& userFolder);
 
+// What the window says of one hot folder: its state ("failing: REASON" when a watcher fails it,
+// else the first watcher's state, or "not watched" when none runs it) and its counts summed over
+// the watchers.
+struct HotFolderShownState {
+    std::string state;
+    int sent = 0;
+    int errors = 0;
+};
+HotFolderShownState ShownState(const std::vector<HotFolderStatus>& rows, const std::string& name);
+
 }  // namespace quillon

@@ -25,6 +25,7 @@ enum class Command : int {
     TicketsHelp = 32790,
     About = 32778,
     JobHistory = 32850,
+    HotFolders = 32851,
 };
 
 inline constexpr std::array kAllCommands = {
@@ -46,6 +47,7 @@ inline constexpr std::array kAllCommands = {
     Command::TicketsHelp,
     Command::About,
     Command::JobHistory,
+    Command::HotFolders,
 };
 
 // One flag per command; every command starts enabled.

@@ -6,6 +6,7 @@
 #include "gui/adapters/QtSubmitUI.h"
 #include "gui/app/HelpViewer.h"
 #include "gui/dialogs/AboutDlg.h"
+#include "gui/dialogs/HotFoldersDlg.h"
 #include "gui/dialogs/JTDescriptionDlg.h"
 #include "gui/dialogs/ManageQueueDlg.h"
 #include "gui/dialogs/SettingsDlg.h"
@@ -26,6 +27,9 @@ void InstallDesktopSeams(CFerruleDlg& window, IPrompt& prompt, IFileChooser& cho
         return std::make_unique<QtSubmitUI>(w, chooser);
     };
     seams.options = [&window](WindowSettings& s) { return RunSettingsDialog(&window, s); };
+    seams.hotFolders = [&window](const Workspace& ws) {
+        RunHotFoldersDialog(&window, HotFolderChoicesOf(ws));
+    };
     seams.about = [&window](const std::filesystem::path& ini) { ShowAboutBox(&window, ini); };
 }
 

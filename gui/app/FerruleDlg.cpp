@@ -244,6 +244,9 @@ void CFerruleDlg::RunCommand(Command c) {
         case Command::Options:
             if (seams_.options && seams_.options(ws_->Settings())) ws_->SaveOptions();
             break;
+        case Command::HotFolders:
+            if (seams_.hotFolders) seams_.hotFolders(*ws_);
+            break;
         case Command::MainHelp:
             OpenHelp(ws_->folders().helpFolder / "mainHelp.html");
             break;

@@ -39,6 +39,8 @@ struct WindowSeams {
     std::function<void(const std::filesystem::path&)> openHelp;
     // The Settings dialog on the held settings; true when confirmed.
     std::function<bool(WindowSettings&)> options;
+    // The Hot Folders dialog, choosing among the workspace's queues and tickets.
+    std::function<void(const Workspace&)> hotFolders;
     // The About box with the Copyright text of Quillon.ini.
     std::function<void(const std::filesystem::path& quillonIni)> about;
     // The desktop opens a web or mail link, or a folder.

@@ -57,7 +57,9 @@ MainMenu BuildMainMenu(QMenuBar* bar) {
             {{Command::SendWithTicket, "Send Files &With Ticket...", "SendWithTicket"},
              {Command::SendWithoutTicket, "Send Files With&out Ticket...", "SendWithoutTicket"},
              {Command::JobHistory, "Job &History", "JobHistory"}});
-    AddMenu(bar, menu, "Too&ls", "Tools", {{Command::Options, "&Options", "Options"}});
+    AddMenu(bar, menu, "Too&ls", "Tools",
+            {{Command::Options, "&Options", "Options"},
+             {Command::HotFolders, "&Hot Folders...", "HotFolders"}});
     AddMenu(bar, menu, "&Help", "Help",
             {{Command::MainHelp, "&Main Help", "MainHelp"},
              {Command::TicketsHelp, "&Tickets Help", "TicketsHelp"},

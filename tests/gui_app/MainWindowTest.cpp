@@ -37,6 +37,7 @@ TEST_F(WindowTest, EveryCommandCarriesItsNameAndIdAndTheListsTheirNames) {
                                                     {"menu.Print.SendWithoutTicket", 32793},
                                                     {"menu.Print.JobHistory", 32850},
                                                     {"menu.Tools.Options", 32795},
+                                                    {"menu.Tools.HotFolders", 32851},
                                                     {"menu.Help.MainHelp", 32797},
                                                     {"menu.Help.TicketsHelp", 32790},
                                                     {"menu.Help.About", 32778}};
@@ -65,7 +66,7 @@ TEST_F(WindowTest, AnEmptyListEnablesOnlyAddExitAndTheOtherMenus) {
         const bool on = c == Command::QueuesAdd || c == Command::Exit ||
                         c == Command::SendWithTicket || c == Command::SendWithoutTicket ||
                         c == Command::Options || c == Command::MainHelp || c == Command::About ||
-                        c == Command::JobHistory;
+                        c == Command::JobHistory || c == Command::HotFolders;
         EXPECT_EQ(Action(c)->isEnabled(), on) << static_cast<int>(c);
     }
     EXPECT_EQ(window_->ticketList()->topLevelItemCount(), 0);
