@@ -418,6 +418,18 @@ std::vector<JobRecord> JobHistory::List(const HistoryFilter& f) {
     return rows;
 }
 
+std::vector<JobRecord> JobHistory::OpenPrinterJobs(int limit) {
+    Statement s(db_, std::string("SELECT ") + kColumns +
+                         " FROM jobs WHERE kind = 'ipp' AND printer_job_id > 0 AND "
+                         "printer_job_state NOT IN ('completed', 'canceled', 'aborted') "
+                         "ORDER BY id DESC LIMIT ?");
+    s.Bind(limit);
+    std::vector<JobRecord> rows;
+    while (s.Step() == SQLITE_ROW)
+        rows.push_back(ReadRow(s));
+    return rows;
+}
+
 std::vector<std::string> JobHistory::QueueNames() {
     // One index probe per name instead of a walk over every job.
     Statement s(db_,

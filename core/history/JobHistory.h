@@ -89,6 +89,9 @@ public:
     bool RecordMoves(const std::vector<std::pair<std::int64_t, std::string>>& moves);
     // Newest first.
     std::vector<JobRecord> List(const HistoryFilter& filter);
+    // The newest limit IPP jobs whose last known state may still change (not completed,
+    // canceled or aborted), newest first.
+    std::vector<JobRecord> OpenPrinterJobs(int limit = 100);
     // The queue names of the recorded jobs, sorted.
     std::vector<std::string> QueueNames();
     HistoryStamp Stamp();
