@@ -419,14 +419,12 @@ std::vector<JobRecord> JobHistory::List(const HistoryFilter& f) {
 }
 
 std::vector<JobRecord> JobHistory::OpenPrinterJobs(int limit) {
+    // The IPP rows with a job id, filtered by the rule of the record.
     Statement s(db_, std::string("SELECT ") + kColumns +
-                         " FROM jobs WHERE kind = 'ipp' AND printer_job_id > 0 AND "
-                         "printer_job_state NOT IN ('completed', 'canceled', 'aborted') "
-                         "ORDER BY id DESC LIMIT ?");
-    s.Bind(limit);
+                         " FROM jobs WHERE kind = 'ipp' AND printer_job_id > 0 ORDER BY id DESC");
     std::vector<JobRecord> rows;
-    while (s.Step() == SQLITE_ROW)
-        rows.push_back(ReadRow(s));
+    while (static_cast<int>(rows.size()) < limit && s.Step() == SQLITE_ROW)
+        if (JobRecord row = ReadRow(s); PrinterJobMayChange(row)) rows.push_back(std::move(row));
     return rows;
 }
 

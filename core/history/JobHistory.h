@@ -89,8 +89,8 @@ public:
     bool RecordMoves(const std::vector<std::pair<std::int64_t, std::string>>& moves);
     // Newest first.
     std::vector<JobRecord> List(const HistoryFilter& filter);
-    // The newest limit IPP jobs whose last known state may still change (not completed,
-    // canceled or aborted), newest first.
+    // The newest limit jobs whose printer may still change them (PrinterJobMayChange), newest
+    // first.
     std::vector<JobRecord> OpenPrinterJobs(int limit = 100);
     // The queue names of the recorded jobs, sorted.
     std::vector<std::string> QueueNames();
