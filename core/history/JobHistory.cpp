@@ -418,6 +418,16 @@ std::vector<JobRecord> JobHistory::List(const HistoryFilter& f) {
     return rows;
 }
 
+std::vector<JobRecord> JobHistory::OpenPrinterJobs(int limit) {
+    // The IPP rows with a job id, filtered by the rule of the record.
+    Statement s(db_, std::string("SELECT ") + kColumns +
+                         " FROM jobs WHERE kind = 'ipp' AND printer_job_id > 0 ORDER BY id DESC");
+    std::vector<JobRecord> rows;
+    while (static_cast<int>(rows.size()) < limit && s.Step() == SQLITE_ROW)
+        if (JobRecord row = ReadRow(s); PrinterJobMayChange(row)) rows.push_back(std::move(row));
+    return rows;
+}
+
 std::vector<std::string> JobHistory::QueueNames() {
     // One index probe per name instead of a walk over every job.
     Statement s(db_,

@@ -89,6 +89,9 @@ public:
     bool RecordMoves(const std::vector<std::pair<std::int64_t, std::string>>& moves);
     // Newest first.
     std::vector<JobRecord> List(const HistoryFilter& filter);
+    // The newest limit jobs whose printer may still change them (PrinterJobMayChange), newest
+    // first.
+    std::vector<JobRecord> OpenPrinterJobs(int limit = 100);
     // The queue names of the recorded jobs, sorted.
     std::vector<std::string> QueueNames();
     HistoryStamp Stamp();

@@ -21,4 +21,10 @@ std::optional<JobResult> ParseResult(std::string_view name) {
     return std::nullopt;
 }
 
+bool PrinterJobMayChange(const JobRecord& job) {
+    const std::string& s = job.printerJobState;
+    return job.kind == "ipp" && job.printerJobId > 0 && s != "completed" && s != "canceled" &&
+           s != "aborted";
+}
+
 }  // namespace quillon

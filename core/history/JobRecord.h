@@ -49,4 +49,8 @@ struct JobRecord {
     std::string printerJobState;
 };
 
+// An IPP job the printer may still change: it has a job id and is not completed, canceled or
+// aborted.
+bool PrinterJobMayChange(const JobRecord& job);
+
 }  // namespace quillon

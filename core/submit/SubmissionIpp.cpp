@@ -5,6 +5,7 @@
 
 #include "core/queues/IppUri.h"
 #include "core/queues/PrintQueue.h"
+#include "core/submit/IppJobState.h"
 #include "core/submit/IppJobValues.h"
 #include "core/submit/IppPrinter.h"
 #include "core/submit/JobRecorder.h"
@@ -39,27 +40,6 @@ std::string EmulationOfContent(const CSnifferList& sniffers, const std::string& 
                     [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
                 return e.name;
     return {};
-}
-
-struct IppJobState {
-    int state = 0;
-    std::string name;  // "processing"
-    std::string why;   // job-state-reasons; job-state-message
-};
-
-IppJobState ReadJobState(ipp_t* job) {
-    IppJobState s;
-    s.state = ippGetInteger(ippFindAttribute(job, "job-state", IPP_TAG_ENUM), 0);
-    s.name = ippEnumString("job-state", s.state);
-    if (ipp_attribute_t* r = ippFindAttribute(job, "job-state-reasons", IPP_TAG_KEYWORD)) {
-        char text[1024];
-        ippAttributeString(r, text, sizeof text);
-        s.why = text;
-    }
-    ipp_attribute_t* m = ippFindAttribute(job, "job-state-message", IPP_TAG_TEXT);
-    if (const char* text = m ? ippGetString(m, 0, nullptr) : nullptr; text && *text)
-        s.why += (s.why.empty() ? "" : "; ") + std::string(text);
-    return s;
 }
 
 }  // namespace
@@ -232,12 +212,8 @@ bool Submission::WaitForIppJob(IppSession& session, int ippJobId) {
     };
     const auto deadline = std::chrono::steady_clock::now() + state_.waitTimeout;
     for (int attempt = 0;; ++attempt) {
-        IppMessage ask = request(IPP_OP_GET_JOB_ATTRIBUTES);
-        static const char* const kWanted[] = {"job-state", "job-state-reasons",
-                                              "job-state-message"};
-        ippAddStrings(ask.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                      static_cast<int>(std::size(kWanted)), nullptr, kWanted);
-        IppAnswer a = printer.Send(std::move(ask));
+        IppJobState job;
+        IppAnswer a = AskIppJobState(printer, ippJobId, &job);
         if (a.net.aborted) return aborted();
         if (!a.net.ok) {
             CommunicationFailed(a.net);
@@ -247,7 +223,6 @@ bool Submission::WaitForIppJob(IppSession& session, int ippJobId) {
             IppRefused(a.Describe());
             return false;
         }
-        const IppJobState job = ReadJobState(a.response.get());
         RecordPrinterJob(ippJobId, job.name);
         if (job.state == IPP_JSTATE_COMPLETED) return true;
         if (job.state == IPP_JSTATE_ABORTED || job.state == IPP_JSTATE_CANCELED) {

@@ -70,9 +70,12 @@ void HistoryModel::Refresh() {
         endInsertRows();
     }
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (!rows_[i].result.empty()) continue;
+        // Running jobs, and jobs an IPP printer still holds, change after they are read.
+        if (!rows_[i].result.empty() && !PrinterJobMayChange(rows_[i])) continue;
         auto now = history_->Find(rows_[i].id);
-        if (!now || now->result.empty()) continue;
+        if (!now ||
+            (now->result == rows_[i].result && now->printerJobState == rows_[i].printerJobState))
+            continue;
         rows_[i] = std::move(*now);
         const int row = static_cast<int>(i);
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));

@@ -260,10 +260,12 @@ void HistoryWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Poll();
     poll_->start();
+    if (history_) follower_.Start(*history_);
 }
 
 void HistoryWindow::hideEvent(QHideEvent* event) {
     poll_->stop();
+    follower_.Stop();
     QDialog::hideEvent(event);
 }
 

@@ -1,6 +1,7 @@
 // The Job History window: the recorded jobs newest first, filtered by queue, result and text,
 // the selected job's every field, Send Again and Open Containing Folder. It looks for changes of
-// the history once a second while it is shown, so jobs of other programs appear as they end.
+// the history once a second while it is shown, so jobs of other programs appear as they end, and
+// meanwhile asks the IPP printers about the jobs they still hold.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "core/history/JobHistory.h"
 #include "core/platform/Prompt.h"
+#include "core/submit/IppJobFollower.h"
 
 class QComboBox;
 class QLabel;
@@ -85,6 +87,7 @@ private:
     QPushButton* openFolder_ = nullptr;
     QTimer* poll_ = nullptr;
     QTimer* typing_ = nullptr;  // the text filter applies once typing pauses
+    IppJobFollower follower_;   // while shown: the poll then shows the states it writes
 };
 
 }  // namespace quillon

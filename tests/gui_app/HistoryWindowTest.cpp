@@ -180,6 +180,23 @@ TEST_F(HistoryWindowTest, JobsOfOtherProgramsAppearAsTheyStartAndEnd) {
     EXPECT_EQ(m.Job(1)->id, late);
 }
 
+TEST_F(HistoryWindowTest, ASentIppJobsPrinterStateShowsAsThePrinterChangesIt) {
+    JobRecord job = Job("Ipp", "/in/a.pdf");
+    job.kind = "ipp";
+    const std::int64_t id = history->Start(job);
+    history->Complete(id, JobResult::Sent, "", 5);
+    history->SetPrinterJob(id, 4, "processing");
+    auto other = JobHistory::Open(history->File(), sink.sink());
+    ASSERT_TRUE(other);
+    auto w = Window();
+    w->table()->selectRow(0);
+    EXPECT_TRUE(w->details()->toPlainText().contains("printer_job_state=processing\n"));
+    other->SetPrinterJob(id, 4, "completed");
+    w->Poll();
+    EXPECT_TRUE(w->details()->toPlainText().contains("printer_job_state=completed\n"))
+        << w->details()->toPlainText().toStdString();
+}
+
 // The main window with a folder queue, its submissions answered by the fixture's prompt.
 class QuietUI : public ISubmitUI {
 public:

@@ -1,0 +1,39 @@
+#include "core/submit/IppJobFollowUp.h"
+
+#include <map>
+#include <vector>
+
+#include "core/queues/IppUri.h"
+#include "core/submit/IppJobState.h"
+#include "core/submit/IppPrinter.h"
+
+namespace quillon {
+
+int FollowUpIppJobs(JobHistory& history, const std::function<bool()>& stop) {
+    std::map<std::string, std::vector<JobRecord>> byPrinter;
+    for (JobRecord& row : history.OpenPrinterJobs())
+        byPrinter[row.destination].push_back(std::move(row));
+    const TransferTimeouts timeouts{kFollowUpTimeout, kFollowUpTimeout};
+    const PumpCallback pump = [&stop] {
+        return stop && stop() ? PumpVerdict::Abort : PumpVerdict::Continue;
+    };
+    int written = 0;
+    for (const auto& [uri, rows] : byPrinter) {
+        if (stop && stop()) break;
+        const IppUriParse parts = ParseIppUri(uri);
+        if (!parts.uri) continue;
+        IppPrinter printer(uri, *parts.uri, timeouts, pump);
+        if (!printer.Connect()) continue;
+        for (const JobRecord& row : rows) {
+            IppJobState job;
+            const IppAnswer a = AskIppJobState(printer, static_cast<int>(row.printerJobId), &job);
+            if (!a.net.ok) break;  // gone, slow or stopped: the next round asks again
+            if (a.Ok() && job.name != row.printerJobState &&
+                history.SetPrinterJob(row.id, row.printerJobId, job.name))
+                ++written;
+        }
+    }
+    return written;
+}
+
+}  // namespace quillon
