@@ -53,7 +53,7 @@ watcher=$!
 sleep 0.5
 start=$(now)
 mv "$work/src/"*.pdf "$work/hot/"
-until [ -d "$work/hot/Done" ] && [ "$(count "$work/hot/Done")" -ge "$FILES" ]; do sleep 0.05; done
+until [ -d "$work/hot/Done" ] && [ "$(count "$work/hot/Done")" -ge "$FILES" ]; do sleep 0.01; done
 hot=$(echo "$(now) - $start - $SETTLE" | bc -l)
 [ "$(count "$work/out")" -eq "$FILES" ] || { echo "the hot folder wrote $(count "$work/out") files" >&2; exit 1; }
 

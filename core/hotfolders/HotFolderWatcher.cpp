@@ -31,15 +31,12 @@ constexpr auto kLongestWait = std::chrono::milliseconds(250);
 constexpr auto kRelist = std::chrono::seconds(30);
 constexpr auto kFirstBackoff = std::chrono::seconds(1);
 constexpr auto kLongestBackoff = std::chrono::seconds(60);
-// Files are due on a grid of this step, so that files dropped together are sent in one send
-// rather than one send each as their events trickle in.
-constexpr auto kDueStep = std::chrono::milliseconds(100);
+// Files whose settle time ends within this long of the first one's are sent together, so that
+// files dropped together go in one send rather than one send each as their events trickle in.
+constexpr auto kGatherDue = std::chrono::milliseconds(50);
 
 HotFolderWatcher::Clock::time_point DueAt(HotFolderWatcher::Clock::time_point since, int settleMs) {
-    const auto t = (since + std::chrono::milliseconds(settleMs)).time_since_epoch();
-    const auto steps = (t + kDueStep - HotFolderWatcher::Clock::duration(1)) / kDueStep;
-    return HotFolderWatcher::Clock::time_point(
-        std::chrono::duration_cast<HotFolderWatcher::Clock::duration>(steps * kDueStep));
+    return since + std::chrono::milliseconds(settleMs);
 }
 
 std::int64_t MtimeNs(const struct stat& st) {
@@ -230,8 +227,22 @@ void HotFolderWatcher::Scan(Watched& w) {
         Observe(w, name);
 }
 
+HotFolderWatcher::Clock::time_point HotFolderWatcher::BatchDue(const Watched& w) const {
+    if (w.seen.empty()) return Clock::time_point::max();
+    Clock::time_point first = Clock::time_point::max();
+    for (const auto& [name, seen] : w.seen)
+        first = std::min(first, DueAt(seen.since, w.config.settleMs));
+    Clock::time_point last = first;
+    for (const auto& [name, seen] : w.seen) {
+        const Clock::time_point due = DueAt(seen.since, w.config.settleMs);
+        if (due <= first + kGatherDue) last = std::max(last, due);
+    }
+    return last;
+}
+
 std::vector<std::string> HotFolderWatcher::Settled(Watched& w, Clock::time_point now) {
     std::vector<std::string> ready;
+    if (now < BatchDue(w)) return ready;
     std::vector<std::string> due;
     for (const auto& [name, seen] : w.seen)
         if (now >= DueAt(seen.since, w.config.settleMs)) due.push_back(name);
@@ -341,8 +352,7 @@ HotFolderWatcher::Clock::time_point HotFolderWatcher::NextDue(Clock::time_point 
     for (const Watched& w : watched_) {
         if (!w.failing.empty()) due = std::min(due, w.retryAt);
         due = std::min(due, w.nextPoll);
-        for (const auto& [name, seen] : w.seen)
-            due = std::min(due, DueAt(seen.since, w.config.settleMs));
+        due = std::min(due, BatchDue(w));
     }
     return std::max(due, now);
 }
@@ -418,7 +428,7 @@ bool HotFolderWatcher::RunOnce(const StopLevel& stop) {
     for (Watched& w : watched_) {
         if (!Start(w)) continue;
         Scan(w);
-        until = std::max(until, DueAt(Clock::now(), w.config.settleMs));
+        if (!w.seen.empty()) until = std::max(until, BatchDue(w));
     }
     while (Clock::now() < until && (!stop || stop() == 0))
         std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), kLongestWait));

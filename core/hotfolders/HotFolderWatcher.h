@@ -110,7 +110,11 @@ private:
     bool Start(Watched& w);
     void Scan(Watched& w);
     void Observe(Watched& w, const std::string& name);
-    // The seen files whose settle time passed unchanged; changed ones wait again.
+    // When the seen files are due to be sent together: the settle time of the first one to
+    // settle ends, and of those that settle soon after it.
+    Clock::time_point BatchDue(const Watched& w) const;
+    // The seen files whose settle time passed unchanged, once the batch is due; changed ones
+    // wait again.
     std::vector<std::string> Settled(Watched& w, Clock::time_point now);
     bool HoldProcessingFolder(Watched& w);
     void ClaimFile(Watched& w, const std::string& name);
