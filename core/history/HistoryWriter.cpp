@@ -112,16 +112,6 @@ std::int64_t HistoryWriter::Id(std::int64_t job) {
     return ids_[static_cast<std::size_t>(job - 1)];
 }
 
-void HistoryWriter::Flush() {
-    std::unique_lock lock(mutex_);
-    if (queue_.empty() && !writing_) return;
-    if (!queue_.empty()) {
-        hurry_ = true;
-        wake_.notify_one();
-    }
-    written_.wait(lock, [&] { return queue_.empty() && !writing_; });
-}
-
 void HistoryWriter::Describe(Queued& q) {
     if (!q.described) q.described = ::stat(q.file.c_str(), &q.status) == 0;
 }
@@ -169,7 +159,6 @@ void HistoryWriter::Run() {
         hurry_ = false;
         batch.clear();
         batch.swap(queue_);  // the queue gets the room of the last batch
-        writing_ = true;
         ids.clear();
         for (Queued& q : batch) {
             // Still under the lock: a file whose job ends (and that a hot folder then moves
@@ -190,7 +179,6 @@ void HistoryWriter::Run() {
         lock.lock();
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (rowStart[i] != 0) ids_[static_cast<std::size_t>(rowStart[i] - 1)] = rows[i].id;
-        writing_ = false;
         written_.notify_all();
     }
 }

@@ -53,8 +53,6 @@ public:
              std::int64_t ended);
     // The job's id in the history, waiting until its row is written; 0 when it could not be.
     std::int64_t Id(std::int64_t job);
-    // Waits until everything queued so far is written (or could not be).
-    void Flush();
 
 private:
     struct Queued {
@@ -88,7 +86,6 @@ private:
     std::vector<Queued> queue_;
     std::vector<std::int64_t> ids_;  // by job - 1: its id, 0 when not written, kPending
     bool hurry_ = false;             // someone waits for a row
-    bool writing_ = false;           // a batch taken from the queue is being written
     std::chrono::steady_clock::time_point lastStart_;
     bool stopping_ = false;
     std::thread thread_;  // last: it starts once the rest is in place

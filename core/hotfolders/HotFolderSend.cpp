@@ -93,6 +93,16 @@ bool HotFolderWatcher::SendClaims(Watched& w, const StopLevel& stop) {
         request.files.push_back(c.processing);
         byPath[c.processing] = c;
     }
+    // A sent file moves aside at once: a watcher that takes over the claims of this one, should
+    // it be killed, archives what it finds there instead of sending it again.
+    const std::string sentFolder = SentFolder(ProcessingFolder(h.folder));
+    request.jobEnded = [&](const FileJob& job) {
+        const auto it = byPath.find(job.path);
+        if (job.result != JobResult::Sent || it == byPath.end()) return;
+        const MoveResult moved =
+            MoveIntoFolder(it->second.processing, sentFolder, FileName(it->second.dropped));
+        if (moved) it->second.processing = moved.path;
+    };
     SendFrontEnd frontEnd{ui, {}, {}};
     const SubmitOutcome outcome = ws.Send(request, frontEnd);
 

@@ -25,6 +25,7 @@ namespace {
 
 constexpr char kProcessingPrefix[] = ".quillon-processing-";
 constexpr char kClaimLock[] = ".lock";
+constexpr char kSent[] = "sent";
 constexpr auto kLongestWait = std::chrono::milliseconds(250);
 // Folders told of by inotify are listed this often all the same: a safety net, and how claims
 // of a watcher that died meanwhile are found.
@@ -114,6 +115,10 @@ void HotFolderWatcher::WriteStatus() {
 
 std::string HotFolderWatcher::ProcessingFolder(const std::string& folder) const {
     return folder + "/" + processingName_;
+}
+
+std::string HotFolderWatcher::SentFolder(const std::string& processingFolder) {
+    return processingFolder + "/" + kSent;
 }
 
 HotFolderCounts HotFolderWatcher::Counts(const std::string& name) const {
@@ -310,8 +315,23 @@ void HotFolderWatcher::Recover(Watched& w) {
                       std::chrono::milliseconds(0));
         if (!lock.Held()) continue;
         std::vector<std::pair<std::int64_t, std::string>> moves;
+        const std::string sent = SentFolder(folder);
+        for (const std::string& file : Entries(sent)) {
+            const std::optional<JobRecord> job =
+                History() ? History()->LastJobOfFile(folder + "/" + file) : std::nullopt;
+            // Its end may not have reached the history before the watcher died: the printer
+            // took at least the file.
+            if (job && job->result != ResultName(JobResult::Sent)) {
+                struct stat st {};
+                const std::int64_t size =
+                    ::stat((sent + "/" + file).c_str(), &st) == 0 ? st.st_size : 0;
+                History()->Complete(job->id, JobResult::Sent, {}, std::max(job->bytes, size));
+            }
+            Archive(w, {sent + "/" + file, w.config.folder + "/" + file}, job ? job->id : 0, moves);
+        }
+        ::rmdir(sent.c_str());
         for (const std::string& file : Entries(folder)) {
-            if (file == kClaimLock) continue;
+            if (file == kClaimLock || file == kSent) continue;
             const std::string path = folder + "/" + file;
             const std::optional<JobRecord> job =
                 History() ? History()->LastJobOfFile(path) : std::nullopt;
@@ -339,6 +359,7 @@ void HotFolderWatcher::GiveBack(Watched& w) {
     w.watch = -1;
     if (!w.lock) return;
     const std::string folder = ProcessingFolder(w.config.folder);
+    ::rmdir(SentFolder(folder).c_str());
     // Emptied: the folder goes. A file that could not go back stays for the next watcher.
     if (Entries(folder).size() == 1) {
         ::unlink((folder + "/" + kClaimLock).c_str());

@@ -71,6 +71,8 @@ public:
 
     // The processing folder of this watcher inside folder.
     std::string ProcessingFolder(const std::string& folder) const;
+    // Where a processing folder keeps the files that were sent, until they are archived.
+    static std::string SentFolder(const std::string& processingFolder);
     HotFolderCounts Counts(const std::string& name) const;
     // Files seen and waiting for their settle time (tests).
     std::size_t Waiting(const std::string& name) const;

@@ -294,6 +294,7 @@ void Submission::CloseJob(JobResult result, const std::string& message) {
     job_->result = result;
     outcome_.jobs.push_back(std::move(*job_));
     job_.reset();
+    if (state_.jobEnded) state_.jobEnded(outcome_.jobs.back());
 }
 
 }  // namespace quillon

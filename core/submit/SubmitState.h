@@ -16,6 +16,7 @@ namespace quillon {
 struct CPrintQueue;
 class ModelBinding;
 class IJobRecorder;
+struct FileJob;
 
 struct SubmitState {
     const CPrintQueue* currentQueue = nullptr;  // none: nothing is sent
@@ -34,6 +35,8 @@ struct SubmitState {
     // ipps: where printers' certificates are kept once first seen; none: not compared.
     std::filesystem::path ippTrustFolder;
     IJobRecorder* recorder = nullptr;  // none: the jobs are not recorded
+    // Told as each file's job ends, before the next file goes.
+    std::function<void(const FileJob&)> jobEnded;
     // Files chosen before the send (the command line's, dropped on the window, or a job sent
     // again), in order; none: the person chooses them when the send starts.
     std::vector<std::string> files;

@@ -34,7 +34,6 @@ HistoryRecorder::HistoryRecorder(JobHistory& history, const CPrintQueue& queue,
     common_.version = queue.version;
     common_.ticket = std::move(ticketName);
     common_.origin = std::move(origin);
-    endsAtOnce_ = !hotFolder.empty();
     common_.hotFolder = std::move(hotFolder);
 }
 
@@ -53,7 +52,6 @@ void HistoryRecorder::Opened(std::int64_t job, const struct stat& file) {
 void HistoryRecorder::Ended(std::int64_t job, JobResult result, const std::string& message,
                             std::int64_t bytes) {
     writer_.End(job, result, message, bytes, static_cast<std::int64_t>(std::time(nullptr)));
-    if (endsAtOnce_) writer_.Flush();
 }
 
 void HistoryRecorder::Finish(std::vector<FileJob>& jobs) {

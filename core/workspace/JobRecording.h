@@ -39,9 +39,6 @@ private:
     JobRecord common_;
     std::function<std::string()> ticketValues_;
     std::shared_ptr<const JobRecord> shared_;  // common_ with the ticket's values, once known
-    // A hot folder learns from the history whether a dead watcher's claimed file was sent, so
-    // its jobs' ends are written before the next file goes; elsewhere they wait for a batch.
-    bool endsAtOnce_ = false;
     HistoryWriter writer_;
 };
 

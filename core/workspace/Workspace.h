@@ -94,6 +94,9 @@ struct SendRequest {
     // Files chosen already (the command line's, dropped on the window, or a job sent again):
     // no file chooser.
     std::vector<std::string> files;
+    // Told as each file's job ends, before the next file goes (a hot folder marks its sent
+    // files at once, so that a watcher killed later does not send them again).
+    std::function<void(const FileJob&)> jobEnded;
 };
 
 enum class CloseResult {

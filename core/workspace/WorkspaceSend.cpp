@@ -74,6 +74,7 @@ SubmitState Workspace::ForSubmission(const SendRequest& request, IPrompt& prompt
     s.ippTrustFolder = folders_.userFolder / "IppCertificates";
     if (request.waitTimeout) s.waitTimeout = *request.waitTimeout;
     s.files = request.files;
+    s.jobEnded = request.jobEnded;
     return s;
 }
 

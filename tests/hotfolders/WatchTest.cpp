@@ -285,6 +285,37 @@ TEST_F(WatchTest, TwoWatchersSendEachOfAHundredFilesOnce) {
     EXPECT_EQ(Lines(first->Out() + second->Out(), "\tsent\t"), 100u);
 }
 
+TEST_F(WatchTest, ADeadWatchersSentFilesAreArchivedAndItsClaimedOnesSent) {
+    // A watcher killed after a.pdf went to the printer, before its job's end was recorded.
+    const std::string dead = hot + "/.quillon-processing-elsewhere-4242-1";
+    fs::create_directories(dead + "/sent");
+    WriteBytes(dead + "/sent/a.pdf", Pdf("body a;"));
+    WriteBytes(dead + "/b.pdf", Pdf("body b;"));
+    std::int64_t id = 0;
+    {
+        auto history = JobHistory::Open(user + "/History.sqlite", {});
+        ASSERT_TRUE(history);
+        JobRecord running;
+        running.queue = "Out";
+        running.file = dead + "/a.pdf";
+        running.origin = "hotfolder";
+        running.hotFolder = "H";
+        id = history->Start(running);
+        ASSERT_GT(id, 0);
+    }
+    const CliRun r = Cli("watch --once");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PlainFiles(hot + "/Done"), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+    EXPECT_FALSE(OutputHolds(out, "body a;"));
+    EXPECT_TRUE(OutputHolds(out, "body b;"));
+    EXPECT_FALSE(fs::exists(dead));
+    auto history = JobHistory::Open(user + "/History.sqlite", {});
+    const std::optional<JobRecord> a = history->Find(id);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->result, "sent");
+    EXPECT_EQ(a->movedTo, hot + "/Done/a.pdf");
+}
+
 TEST_F(WatchTest, AKillInTheMiddleLosesNothingAndSendsNothingTwice) {
     for (int i = 0; i < 300; ++i)
         WriteBytes(hot + "/f" + std::to_string(i) + ".pdf", Pdf("file " + std::to_string(i) + ";"));
