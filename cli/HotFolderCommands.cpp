@@ -1,8 +1,12 @@
-// hotfolder add/remove, hotfolders: the hot folder list that `watch` runs and the window edits.
+// hotfolder add/remove/pause/resume, hotfolders: the hot folder list that `watch` runs and the
+// window edits.
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -71,14 +75,17 @@ int RunHotFolderAdd(const CliContext& ctx, const HotFolderAddOptions& o) {
     return saved ? 0 : 1;
 }
 
-int RunHotFolderRemove(const CliContext& ctx, const std::string& name) {
+// remove, pause, resume: one change of the list, which says what is wrong or none.
+using ListChange = std::function<std::optional<std::string>(std::vector<HotFolder>&)>;
+
+int RunListChange(const CliContext& ctx, const ListChange& change) {
     StderrPrompt prompt;
     auto folders = ResolveFolders(ctx.installDir, ctx.userDir, prompt.Sink());
     if (!folders) return 1;
     const bool saved = UpdateHotFolders(
         folders->userFolder / kHotFolderListName,
         [&](std::vector<HotFolder>& list) {
-            const auto problem = RemoveHotFolder(list, name);
+            const auto problem = change(list);
             return problem ? Refuse(*problem) : true;
         },
         prompt.Sink());
@@ -106,7 +113,7 @@ void AddHotFolderCommands(CLI::App& app, CliContext& ctx) {
                        "ticket, archive folder or delete, error folder")
         ->callback([&ctx] { ctx.exitCode = RunHotFolders(ctx); });
 
-    CLI::App* hot = app.add_subcommand("hotfolder", "Add or remove a hot folder");
+    CLI::App* hot = app.add_subcommand("hotfolder", "Add, remove, pause or resume a hot folder");
     hot->require_subcommand(1);
     auto o = std::make_shared<HotFolderAddOptions>();
     CLI::App* add = hot->add_subcommand(
@@ -138,10 +145,29 @@ void AddHotFolderCommands(CLI::App& app, CliContext& ctx) {
         ->check(CLI::Range(0.05, 3600.0));
     add->callback([&ctx, o] { ctx.exitCode = RunHotFolderAdd(ctx, *o); });
 
-    auto removeName = std::make_shared<std::string>();
-    CLI::App* remove = hot->add_subcommand("remove", "Remove the hot folder of that name");
-    remove->add_option("NAME", *removeName, "Hot folder name")->required();
-    remove->callback([&ctx, removeName] { ctx.exitCode = RunHotFolderRemove(ctx, *removeName); });
+    const auto byName = [&](const char* name, const char* help, auto change) {
+        auto hotName = std::make_shared<std::string>();
+        CLI::App* cmd = hot->add_subcommand(name, help);
+        cmd->add_option("NAME", *hotName, "Hot folder name")->required();
+        cmd->callback([&ctx, hotName, change] {
+            ctx.exitCode = RunListChange(
+                ctx, [&](std::vector<HotFolder>& list) { return change(list, *hotName); });
+        });
+    };
+    byName("remove", "Remove the hot folder of that name",
+           [](std::vector<HotFolder>& list, const std::string& name) {
+               return RemoveHotFolder(list, name);
+           });
+    byName("pause",
+           "Hold the hot folder of that name: its files wait in it until it is resumed (running "
+           "watchers take this up at once)",
+           [](std::vector<HotFolder>& list, const std::string& name) {
+               return PauseHotFolder(list, name, true);
+           });
+    byName("resume", "Let a paused hot folder go on",
+           [](std::vector<HotFolder>& list, const std::string& name) {
+               return PauseHotFolder(list, name, false);
+           });
 }
 
 }  // namespace quillon::cli

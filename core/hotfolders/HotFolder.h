@@ -33,7 +33,8 @@ struct HotFolder {
     std::string errors;   // absolute
     int settleMs = 2000;  // a file is taken once its size and time stayed so long
     HotFolderPolling polling = HotFolderPolling::Auto;
-    int pollMs = 5000;  // how often a polled folder is listed
+    int pollMs = 5000;    // how often a polled folder is listed
+    bool paused = false;  // held: its files wait in it, and none is taken
 
     bool DeletesSent() const { return archive.empty(); }
     bool operator==(const HotFolder&) const = default;

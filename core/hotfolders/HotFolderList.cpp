@@ -56,6 +56,8 @@ void SetKey(HotFolder& h, std::string_view key, std::string value) {
         h.polling = value == "always" ? HotFolderPolling::Always : HotFolderPolling::Auto;
     else if (key == "PollMs")
         h.pollMs = number(HotFolder{}.pollMs);
+    else if (key == "Paused")
+        h.paused = value == "1";
 }
 
 }  // namespace
@@ -92,6 +94,7 @@ std::string FormatHotFolders(const std::vector<HotFolder>& hotFolders) {
         out += "SettleMs=" + std::to_string(h.settleMs) + "\n";
         out += std::string("Polling=") + PollingText(h.polling) + "\n";
         out += "PollMs=" + std::to_string(h.pollMs) + "\n";
+        if (h.paused) out += "Paused=1\n";
     }
     return out;
 }
@@ -140,6 +143,16 @@ std::optional<std::string> RemoveHotFolder(std::vector<HotFolder>& list, const s
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->name == name) {
             list.erase(it);
+            return std::nullopt;
+        }
+    return "No hot folder is named \"" + name + "\".";
+}
+
+std::optional<std::string> PauseHotFolder(std::vector<HotFolder>& list, const std::string& name,
+                                          bool paused) {
+    for (HotFolder& h : list)
+        if (h.name == name) {
+            h.paused = paused;
             return std::nullopt;
         }
     return "No hot folder is named \"" + name + "\".";

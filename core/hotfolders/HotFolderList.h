@@ -39,6 +39,9 @@ std::optional<std::string> PutHotFolder(std::vector<HotFolder>& list, const HotF
                                         const std::string& replacing);
 // The problem, and list unchanged, when no hot folder has that name.
 std::optional<std::string> RemoveHotFolder(std::vector<HotFolder>& list, const std::string& name);
+// Holds the hot folder of that name, or lets it go on; the problem when there is none.
+std::optional<std::string> PauseHotFolder(std::vector<HotFolder>& list, const std::string& name,
+                                          bool paused);
 
 // Lock, load, change, save. False, after one message, when the lock cannot be had, the list
 // cannot be read or the save fails; false without a message when change returns false (it has

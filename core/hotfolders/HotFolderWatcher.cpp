@@ -103,8 +103,11 @@ HotFolderWatcher::~HotFolderWatcher() {
 void HotFolderWatcher::WriteStatus() {
     std::vector<HotFolderStatus> rows;
     for (const Watched& w : watched_)
-        rows.push_back({w.config.name, w.failing.empty() ? "watching" : "failing", w.sent, w.errors,
-                        w.failing});
+        rows.push_back({w.config.name,
+                        w.config.paused     ? "paused"
+                        : w.failing.empty() ? "watching"
+                                            : "failing",
+                        w.sent, w.errors, w.failing});
     const std::string text = FormatWatcherStatus(rows);
     if (text == statusWritten_) return;
     std::error_code ec;
@@ -404,7 +407,7 @@ void HotFolderWatcher::Step(const StopLevel& stop, std::chrono::milliseconds wai
     const Clock::time_point now = Clock::now();
     for (Watched& w : watched_) {
         if (stop && stop() > 0) return;
-        if (!w.failing.empty() && now < w.retryAt) continue;
+        if (w.config.paused || (!w.failing.empty() && now < w.retryAt)) continue;
         if (!w.started && !Start(w)) continue;
         if (w.scan || now >= w.nextPoll) Scan(w);
         for (const std::string& name : Settled(w, now))
@@ -447,7 +450,7 @@ void HotFolderWatcher::Run(const StopLevel& stop, const ListChanges& changes) {
 bool HotFolderWatcher::RunOnce(const StopLevel& stop) {
     Clock::time_point until = Clock::now();
     for (Watched& w : watched_) {
-        if (!Start(w)) continue;
+        if (w.config.paused || !Start(w)) continue;
         Scan(w);
         if (!w.seen.empty()) until = std::max(until, BatchDue(w));
     }
@@ -456,6 +459,7 @@ bool HotFolderWatcher::RunOnce(const StopLevel& stop) {
     bool allWell = true;
     for (Watched& w : watched_) {
         if (stop && stop() > 0) break;
+        if (w.config.paused) continue;
         if (!w.started) {
             allWell = false;
             continue;

@@ -69,10 +69,10 @@ std::vector<HotFolderStatus> ReadWatcherStatuses(const std::filesystem::path& us
     return rows;
 }
 
-HotFolderShownState ShownState(const std::vector<HotFolderStatus>& rows, const std::string& name) {
+HotFolderShownState ShownState(const std::vector<HotFolderStatus>& rows, const HotFolder& hot) {
     HotFolderShownState shown;
     for (const HotFolderStatus& row : rows) {
-        if (row.name != name) continue;
+        if (row.name != hot.name) continue;
         shown.sent += row.sent;
         shown.errors += row.errors;
         if (row.state == "failing")
@@ -80,7 +80,10 @@ HotFolderShownState ShownState(const std::vector<HotFolderStatus>& rows, const s
         else if (shown.state.empty())
             shown.state = row.state;
     }
-    if (shown.state.empty()) shown.state = "not watched";
+    if (hot.paused)
+        shown.state = "paused";
+    else if (shown.state.empty())
+        shown.state = "not watched";
     return shown;
 }
 

@@ -176,9 +176,10 @@ HotFoldersDlg::HotFoldersDlg(HotFolderChoices choices, QWidget* parent)
     auto* add = Button("&Add...", "hotFolderAdd");
     edit_ = Button("&Edit...", "hotFolderEdit");
     remove_ = Button("&Remove", "hotFolderRemove");
+    pause_ = Button("&Pause", "hotFolderPause");
     auto* close = Button("&Close", "hotFoldersClose");
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {add, edit_, remove_})
+    for (QPushButton* b : {add, edit_, remove_, pause_})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
@@ -191,13 +192,19 @@ HotFoldersDlg::HotFoldersDlg(HotFolderChoices choices, QWidget* parent)
     connect(add, &QPushButton::clicked, this, [this] { Open(false); });
     connect(edit_, &QPushButton::clicked, this, [this] { Open(true); });
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { Open(true); });
-    connect(remove_, &QPushButton::clicked, this, [this] { Remove(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
-        const bool chosen = !table_->selectedItems().isEmpty();
-        edit_->setEnabled(chosen);
-        remove_->setEnabled(chosen);
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        ChangeChosen([](std::vector<HotFolder>& list, const std::string& name) {
+            return RemoveHotFolder(list, name);
+        });
     });
+    connect(pause_, &QPushButton::clicked, this, [this] {
+        const bool pause = !Chosen()->paused;
+        ChangeChosen([pause](std::vector<HotFolder>& list, const std::string& name) {
+            return PauseHotFolder(list, name, pause);
+        });
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(table_, &QTableWidget::itemSelectionChanged, this, &HotFoldersDlg::UpdateButtons);
     // The watchers write their status files while the dialog is open.
     auto* refresh = new QTimer(this);
     connect(refresh, &QTimer::timeout, this, &HotFoldersDlg::Reload);
@@ -218,7 +225,7 @@ void HotFoldersDlg::Reload() {
     table_->setRowCount(static_cast<int>(list_.size()));
     for (int r = 0; r < table_->rowCount(); ++r) {
         const HotFolder& h = list_[static_cast<size_t>(r)];
-        const HotFolderShownState shown = ShownState(statuses, h.name);
+        const HotFolderShownState shown = ShownState(statuses, h);
         // The state first: the paths are long and would push it out of sight.
         const std::string texts[] = {h.name,
                                      shown.state,
@@ -235,9 +242,23 @@ void HotFoldersDlg::Reload() {
     table_->resizeColumnsToContents();
     table_->clearSelection();
     if (current >= 0 && current < table_->rowCount()) table_->selectRow(current);
-    const bool chosen = !table_->selectedItems().isEmpty();
-    edit_->setEnabled(chosen);
-    remove_->setEnabled(chosen);
+    UpdateButtons();
+}
+
+const HotFolder* HotFoldersDlg::Chosen() const {
+    const int row = table_->currentRow();
+    if (table_->selectedItems().isEmpty() || row < 0 || row >= static_cast<int>(list_.size()))
+        return nullptr;
+    return &list_[static_cast<size_t>(row)];
+}
+
+void HotFoldersDlg::UpdateButtons() {
+    const HotFolder* chosen = Chosen();
+    for (QPushButton* b : {edit_, remove_, pause_})
+        b->setEnabled(chosen);
+    const QString pause = chosen && chosen->paused ? "Res&ume" : "&Pause";
+    pause_->setText(pause);
+    pause_->setAccessibleName(Plain(pause));
 }
 
 void HotFoldersDlg::Open(bool edit) {
@@ -248,20 +269,20 @@ void HotFoldersDlg::Open(bool edit) {
     Reload();
 }
 
-void HotFoldersDlg::Remove() {
-    const int row = table_->currentRow();
-    if (row < 0) return;
-    const std::string name = list_[static_cast<size_t>(row)].name;
+void HotFoldersDlg::ChangeChosen(const ListChange& change) {
+    const HotFolder* chosen = Chosen();
+    if (!chosen) return;
+    const std::string name = chosen->name;
     std::string told;
-    const bool removed = UpdateHotFolders(
+    const bool changed = UpdateHotFolders(
         ListFile(),
         [&](std::vector<HotFolder>& list) {
-            const auto problem = RemoveHotFolder(list, name);
+            const auto problem = change(list, name);
             if (problem) told = *problem;
             return !problem;
         },
         [&told](MessageIcon, const std::string& text) { told = text; });
-    message_->setText(removed ? QString() : Q(told));
+    message_->setText(changed ? QString() : Q(told));
     Reload();
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,12 @@ public:
 
 private:
     void Open(bool edit);
-    void Remove();
+    // Changes the chosen hot folder in the list file (by its name), or says why it cannot.
+    using ListChange =
+        std::function<std::optional<std::string>(std::vector<HotFolder>&, const std::string&)>;
+    void ChangeChosen(const ListChange& change);
+    const HotFolder* Chosen() const;
+    void UpdateButtons();
     std::filesystem::path ListFile() const;
 
     HotFolderChoices choices_;
@@ -73,6 +79,7 @@ private:
     QLabel* message_ = nullptr;
     QPushButton* edit_ = nullptr;
     QPushButton* remove_ = nullptr;
+    QPushButton* pause_ = nullptr;
 };
 
 // The queues and tickets of the workspace, and its user folder.

@@ -102,6 +102,18 @@ TEST_F(HotFoldersDialogTest, AddEditAndRemoveAreWrittenToTheList) {
     EXPECT_TRUE(Saved()[0].DeletesSent());
     EXPECT_EQ(table->item(0, 7)->text(), "delete");
 
+    // Paused and resumed: written to the list, shown, and the button says what it will do.
+    auto* pause = Find<QPushButton>(&dialog, "hotFolderPause");
+    table->selectRow(0);
+    Click(pause);
+    EXPECT_TRUE(Saved()[0].paused);
+    EXPECT_EQ(table->item(0, 1)->text(), "paused");
+    table->selectRow(0);
+    EXPECT_EQ(pause->accessibleName(), "Resume");
+    Click(pause);
+    EXPECT_FALSE(Saved()[0].paused);
+    EXPECT_EQ(table->item(0, 1)->text(), "not watched");
+
     table->selectRow(0);
     Click(Find<QPushButton>(&dialog, "hotFolderRemove"));
     EXPECT_TRUE(Saved().empty());

@@ -123,6 +123,7 @@ TEST(HotFolderList, FileRoundTripsEverySetting) {
     a.settleMs = 150;
     a.polling = HotFolderPolling::Always;
     a.pollMs = 700;
+    a.paused = true;
     HotFolder b;
     b.name = "b";
     b.ticketMode = HotFolderTicket::None;

@@ -202,6 +202,25 @@ TEST_F(WatchTest, HotFoldersAddedAndRemovedWhileWatchingAreTakenUp) {
     EXPECT_EQ(watch->Wait(), 0);
 }
 
+TEST_F(WatchTest, APausedHotFolderKeepsItsFilesUntilItIsResumed) {
+    auto watch = Watch();
+    ASSERT_EQ(Cli("hotfolder pause H").status, 0);
+    EXPECT_TRUE(Eventually([&] {
+        const auto rows = ReadWatcherStatuses(user);
+        return rows.size() == 1 && rows[0].state == "paused";
+    }));
+    WriteBytes(hot + "/held.pdf", Pdf("held"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(PlainFiles(hot), std::vector<std::string>{"held.pdf"});
+    ASSERT_EQ(Cli("hotfolder resume H").status, 0);
+    EXPECT_TRUE(Eventually([&] { return PlainFiles(hot + "/Done").size() == 1; })) << watch->Err();
+    const CliRun unknown = Cli("hotfolder pause Nobody");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("No hot folder is named \"Nobody\"."), std::string::npos);
+    watch->Signal(SIGTERM);
+    EXPECT_EQ(watch->Wait(), 0);
+}
+
 // A printer that waits before it takes its data, so that a stop arrives while a file larger than
 // the socket buffers is being sent.
 class SlowPrinter {
