@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "cli/BackgroundCli.h"
 #include "cli/CliUserFolderTest.h"
 #include "core/queues/QueueListFile.h"
 #include "send/DriverFixture.h"
@@ -164,49 +165,6 @@ bool WaitForText(const std::string& file, const std::string& text) {
     return false;
 }
 
-// quillon-cli send started in the background, with its stderr in a file.
-class BackgroundSend {
-public:
-    BackgroundSend(std::vector<std::string> args, const std::string& errFile) : errFile_(errFile) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        const std::string exe = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
-        args.insert(args.begin(), exe);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~BackgroundSend() {
-        if (pid_ == 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    bool Started() const { return pid_ != 0; }
-    void Signal(int signal) { ::kill(pid_, signal); }
-    // The exit status within 10 s; -1 when it did not end (it is killed) or ended by a signal.
-    int Wait() {
-        int status = 0;
-        pid_t done = 0;
-        for (int i = 0; i < 200 && done == 0; ++i) {
-            done = ::waitpid(pid_, &status, WNOHANG);
-            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (done == 0) return -1;
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Err() const { return ReadBytes(errFile_); }
-
-private:
-    std::string errFile_;
-    pid_t pid_ = 0;
-};
-
 TEST_F(CliSend, CtrlCOnceCancelsAndTwiceAbortsAWaitOnAStuckPrinter) {
     SilentPrinter printer;
     ASSERT_NE(printer.Port(), 0);
@@ -214,7 +172,8 @@ TEST_F(CliSend, CtrlCOnceCancelsAndTwiceAbortsAWaitOnAStuckPrinter) {
     const std::string big = BigFile();
 
     const std::string errFile = dir / "send.err";
-    BackgroundSend send({"--user-dir", user, "send", "Stuck", "--no-ticket", big, big}, errFile);
+    BackgroundCli send({"--user-dir", user, "send", "Stuck", "--no-ticket", big, big},
+                       dir / "send.out", errFile);
     ASSERT_TRUE(send.Started());
     EXPECT_TRUE(WaitForText(errFile, "Processing file : big.bin (1/2)")) << send.Err();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // now waiting on the printer
@@ -248,7 +207,8 @@ TEST_F(CliSend, WaitFollowsIppJobsAndSigtermCancelsTheJobAtThePrinter) {
     const std::string uri = "ipp://127.0.0.1:" + std::to_string(printer.Port()) + "/ipp/print";
     ASSERT_EQ(Cli("queue add Ipp --type ipp --uri " + uri + " --model 'Nimbar 9'").status, 0);
     const std::string errFile = dir / "send.err";
-    BackgroundSend send({"--user-dir", user, "send", "Ipp", "--no-ticket", "--wait", pdf}, errFile);
+    BackgroundCli send({"--user-dir", user, "send", "Ipp", "--no-ticket", "--wait", pdf},
+                       dir / "send.out", errFile);
     ASSERT_TRUE(send.Started());
     std::string states;
     for (int i = 0; i < 40 && states.find("processing") == std::string::npos; ++i) {
@@ -275,8 +235,8 @@ TEST_F(CliSend, SigtermAndSighupAbortAtOnceAndEndWithTheirOwnStatus) {
     for (int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         const std::string errFile = dir / "send.err";
-        BackgroundSend send({"--user-dir", user, "send", "Stuck", "--no-ticket", big, big},
-                            errFile);
+        BackgroundCli send({"--user-dir", user, "send", "Stuck", "--no-ticket", big, big},
+                           dir / "send.out", errFile);
         ASSERT_TRUE(send.Started());
         EXPECT_TRUE(WaitForText(errFile, "Processing file : big.bin (1/2)")) << send.Err();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -296,7 +256,8 @@ TEST_F(CliSend, AKilledSendLeavesItsJobInterruptedForTheNextRun) {
     AddLprQueue(printer.Port(), kQueueRaw, "Stuck");
     const std::string big = BigFile();
     const std::string errFile = dir / "send.err";
-    BackgroundSend send({"--user-dir", user, "send", "Stuck", "--no-ticket", big}, errFile);
+    BackgroundCli send({"--user-dir", user, "send", "Stuck", "--no-ticket", big}, dir / "send.out",
+                       errFile);
     ASSERT_TRUE(send.Started());
     EXPECT_TRUE(WaitForText(errFile, "Processing file : big.bin (1/1)")) << send.Err();
     send.Signal(SIGKILL);
