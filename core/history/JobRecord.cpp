@@ -24,7 +24,7 @@ std::optional<JobResult> ParseResult(std::string_view name) {
 bool PrinterJobMayChange(const JobRecord& job) {
     const std::string& s = job.printerJobState;
     return job.kind == "ipp" && job.printerJobId > 0 && s != "completed" && s != "canceled" &&
-           s != "aborted";
+           s != "aborted" && s != kPrinterJobNotFound;
 }
 
 }  // namespace quillon

@@ -49,8 +49,11 @@ struct JobRecord {
     std::string printerJobState;
 };
 
-// An IPP job the printer may still change: it has a job id and is not completed, canceled or
-// aborted.
+// The printer state of a job its printer no longer knows (it answered client-error-not-found).
+inline constexpr char kPrinterJobNotFound[] = "not-found";
+
+// An IPP job the printer may still change: it has a job id and is not completed, canceled,
+// aborted or no longer known to the printer.
 bool PrinterJobMayChange(const JobRecord& job);
 
 }  // namespace quillon

@@ -28,8 +28,13 @@ int FollowUpIppJobs(JobHistory& history, const std::function<bool()>& stop) {
             IppJobState job;
             const IppAnswer a = AskIppJobState(printer, static_cast<int>(row.printerJobId), &job);
             if (!a.net.ok) break;  // gone, slow or stopped: the next round asks again
-            if (a.Ok() && job.name != row.printerJobState &&
-                history.SetPrinterJob(row.id, row.printerJobId, job.name))
+            // A printer that dropped the job (restarted, or its history full) is not asked again.
+            const std::string state = a.Ok() ? job.name
+                                      : a.status == IPP_STATUS_ERROR_NOT_FOUND
+                                          ? std::string(kPrinterJobNotFound)
+                                          : std::string();
+            if (!state.empty() && state != row.printerJobState &&
+                history.SetPrinterJob(row.id, row.printerJobId, state))
                 ++written;
         }
     }

@@ -99,11 +99,17 @@ TEST_F(IppFollowUpTest, APrinterThatIsGoneDoesNotHoldUpTheOthers) {
     history->SetPrinterJob(history->Start(gone), 7, "processing");
     gone.destination = "ipp://192.0.2.1/ipp/print";
     history->SetPrinterJob(history->Start(gone), 8, "pending");
+    // A job the live printer no longer knows.
+    JobRecord forgotten = *history->Find(id);
+    forgotten.id = 0;
+    const std::int64_t forgottenId = history->Start(forgotten);
+    history->SetPrinterJob(forgottenId, 4242, "processing");
     ::sleep(2);
     const Clock::time_point start = Clock::now();
-    EXPECT_EQ(FollowUpIppJobs(*history), 1);
+    EXPECT_EQ(FollowUpIppJobs(*history), 2);
     EXPECT_LT(Clock::now() - start, kFollowUpTimeout * 2);
     EXPECT_EQ(StateOf(id), "completed");
+    EXPECT_EQ(StateOf(forgottenId), "not-found");
     EXPECT_EQ(history->OpenPrinterJobs().size(), 2u);
 
     // Stopped: the silent host is not waited for.
