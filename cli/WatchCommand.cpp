@@ -48,7 +48,7 @@ int RunWatch(const CliContext& ctx, const WatchOptions& o) {
     if (!folders) return 1;
     const std::filesystem::path file = folders->userFolder / kHotFolderListName;
     HotFolderListStamp stamp(file);
-    stamp.Changed();
+    stamp.Changed();  // the list as it is read next
     const HotFolderListLoad load = LoadHotFolders(file);
     if (!load.error.empty()) return Fail(load.error);
     for (const std::string& name : o.names)
