@@ -1,6 +1,4 @@
 // watch: runs hot folders until SIGTERM or Ctrl-C, or once over what is there now.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -39,14 +37,6 @@ std::vector<HotFolder> Chosen(const std::vector<HotFolder>& list,
     return chosen;
 }
 
-// Size, time and identity of the list file, to notice a change.
-std::string Stamp(const std::filesystem::path& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return {};
-    return std::to_string(st.st_ino) + "," + std::to_string(st.st_size) + "," +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-}
-
 struct WatchOptions {
     std::vector<std::string> names;
     bool once = false;
@@ -57,7 +47,8 @@ int RunWatch(const CliContext& ctx, const WatchOptions& o) {
     auto folders = ResolveFolders(ctx.installDir, ctx.userDir, prompt.Sink());
     if (!folders) return 1;
     const std::filesystem::path file = folders->userFolder / kHotFolderListName;
-    std::string stamp = Stamp(file);
+    HotFolderListStamp stamp(file);
+    stamp.Changed();  // the list as it is read next
     const HotFolderListLoad load = LoadHotFolders(file);
     if (!load.error.empty()) return Fail(load.error);
     for (const std::string& name : o.names)
@@ -101,9 +92,7 @@ int RunWatch(const CliContext& ctx, const WatchOptions& o) {
             // A list changed by the window or the command line is taken up as it is saved; a
             // named hot folder that was removed is no longer run.
             watcher.Run(stop, [&]() -> std::optional<std::vector<HotFolder>> {
-                const std::string now = Stamp(file);
-                if (now == stamp) return std::nullopt;
-                stamp = now;
+                if (!stamp.Changed()) return std::nullopt;
                 const HotFolderListLoad changed = LoadHotFolders(file);
                 if (!changed.error.empty()) return std::nullopt;
                 return Chosen(changed.hotFolders, o.names);

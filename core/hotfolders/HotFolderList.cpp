@@ -1,5 +1,7 @@
 #include "core/hotfolders/HotFolderList.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -178,6 +180,17 @@ bool UpdateHotFolders(const std::filesystem::path& file,
         Report(sink, MessageIcon::Error, error);
         return false;
     }
+    return true;
+}
+
+bool HotFolderListStamp::Changed() {
+    struct stat st {};
+    std::string now;
+    if (::stat(file_.c_str(), &st) == 0)
+        now = std::to_string(st.st_ino) + "," + std::to_string(st.st_size) + "," +
+              std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    if (stamp_ == now) return false;
+    stamp_ = std::move(now);
     return true;
 }
 

@@ -50,4 +50,17 @@ bool UpdateHotFolders(const std::filesystem::path& file,
                       const std::function<bool(std::vector<HotFolder>&)>& change,
                       const MessageSink& sink);
 
+// Tells a running watcher when the list file was saved again: its identity (a save renames a
+// new file over it), size and time.
+class HotFolderListStamp {
+public:
+    explicit HotFolderListStamp(std::filesystem::path file) : file_(std::move(file)) {}
+    // True when the file is not as it was at the last call; the first call is always true.
+    bool Changed();
+
+private:
+    std::filesystem::path file_;
+    std::optional<std::string> stamp_;
+};
+
 }  // namespace quillon

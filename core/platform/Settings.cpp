@@ -61,6 +61,7 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
     get("IppWaitTimeout", s.ippWaitTimeout);
     get("HistoryDays", s.historyDays);
     get("HistoryMaxJobs", s.historyMaxJobs);
+    get("RunHotFolders", s.runHotFolders);
     return s;
 }
 
@@ -99,7 +100,8 @@ std::string SaveOptionSettings(const std::filesystem::path& iniPath, const Windo
                               {"IppWaitForJobs", s.ippWaitForJobs},
                               {"IppWaitTimeout", s.ippWaitTimeout},
                               {"HistoryDays", s.historyDays},
-                              {"HistoryMaxJobs", s.historyMaxJobs}});
+                              {"HistoryMaxJobs", s.historyMaxJobs},
+                              {"RunHotFolders", s.runHotFolders}});
 }
 
 std::size_t SelectedQueueRow(int currentQueue, std::size_t queueCount) {

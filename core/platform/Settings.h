@@ -51,6 +51,9 @@ struct WindowSettings {
     // 0 or below: no limit of that kind. Written by SaveOptionSettings.
     int historyDays = 90;
     int historyMaxJobs = 100'000;
+    // Whether the window runs the hot folders while it is open (RunHotFolders, 0 or 1); written
+    // by SaveOptionSettings.
+    int runHotFolders = 0;
 };
 
 // What the default window position is computed from.
@@ -71,7 +74,7 @@ WindowSettings LoadWindowSettings(const std::filesystem::path& iniPath,
 // text, empty on success.
 std::string SaveWindowSettings(const std::filesystem::path& iniPath, const WindowSettings& s);
 // Writes what the Options dialog sets at once, in the same way: ConnectTimeout, IdleTimeout,
-// IppWaitForJobs, IppWaitTimeout, HistoryDays and HistoryMaxJobs.
+// IppWaitForJobs, IppWaitTimeout, HistoryDays, HistoryMaxJobs and RunHotFolders.
 std::string SaveOptionSettings(const std::filesystem::path& iniPath, const WindowSettings& s);
 
 // The queue row that CurrentQueue selects: row 0 when the value lies outside the list.

@@ -1,8 +1,19 @@
 #include "core/submit/SnifferPlugin.h"
 
+#include <mutex>
+
 #include "core/submit/SubmitMessages.h"
 
 namespace quillon {
+
+namespace {
+
+// Plug-ins are called one at a time: a plug-in may keep state of its own between calls (the
+// shipped signature sniffer has a static buffer), and the window's hot folders send on a
+// thread beside the window's own sends.
+std::mutex g_sniffMutex;
+
+}  // namespace
 
 bool SnifferPlugin::IsPlainFileName(std::string_view dllName) {
     return !dllName.empty() && dllName != "." && dllName != ".." &&
@@ -36,6 +47,7 @@ void SnifferPlugin::Unload() {
 int SnifferPlugin::Sniff(const std::string& path,
                          const std::vector<unsigned char>& signatures) const {
     if (!sniff_) return 1;
+    const std::lock_guard lock(g_sniffMutex);
     return sniff_(path.c_str(), signatures.empty() ? nullptr : signatures.data(),
                   signatures.size());
 }

@@ -15,8 +15,10 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "core/hotfolders/HotFolderRunner.h"
 #include "gui/adapters/EditorAdapter.h"
 #include "gui/dialogs/HistoryWindow.h"
+#include "gui/dialogs/HotFolderStopDlg.h"
 #include "gui/editor/UIEditor.h"
 
 namespace quillon::app {
@@ -71,6 +73,8 @@ CFerruleDlg::CFerruleDlg(Folders folders, WindowSeams seams, QWidget* parent)
 }
 
 CFerruleDlg::~CFerruleDlg() {
+    // Closed without the close steps (tests): the file being sent is aborted.
+    hotFolders_.reset();
     // The history window reads the workspace's history: it goes before the workspace.
     delete history_.data();
     // The editor's widget is a child of this window: the workspace deletes it first.
@@ -142,6 +146,7 @@ void CFerruleDlg::Initialise() {
     ws_->LoadQueues();
     ws_->Initialise();
     ws_->PruneHistory();
+    RunHotFolders(ws_->Settings().runHotFolders != 0);
     Sync();
 }
 
@@ -242,7 +247,10 @@ void CFerruleDlg::RunCommand(Command c) {
             SendFiles(false);
             break;
         case Command::Options:
-            if (seams_.options && seams_.options(ws_->Settings())) ws_->SaveOptions();
+            if (seams_.options && seams_.options(ws_->Settings())) {
+                ws_->SaveOptions();
+                RunHotFolders(ws_->Settings().runHotFolders != 0);
+            }
             break;
         case Command::HotFolders:
             if (seams_.hotFolders) seams_.hotFolders(*ws_);
@@ -365,6 +373,13 @@ std::filesystem::path CFerruleDlg::ContextHelpFile() const {
 
 // --- closing --------------------------------------------------------------------------------
 
+void CFerruleDlg::RunHotFolders(bool run) {
+    if (run && !hotFolders_) hotFolders_ = std::make_unique<HotFolderRunner>(ws_->folders());
+    if (run || !hotFolders_) return;
+    StopHotFolders(this, *hotFolders_);
+    hotFolders_.reset();
+}
+
 void CFerruleDlg::Finish(CloseResult result) {
     Sync();
     if (result != CloseResult::Close) return;
@@ -374,6 +389,7 @@ void CFerruleDlg::Finish(CloseResult result) {
 
 void CFerruleDlg::closeEvent(QCloseEvent* event) {
     if (closing_) {
+        RunHotFolders(false);
         event->accept();
         return;
     }
@@ -387,6 +403,7 @@ void CFerruleDlg::closeEvent(QCloseEvent* event) {
     Sync();
     if (result == CloseResult::Close) {
         closing_ = true;
+        RunHotFolders(false);
         event->accept();
     } else {
         event->ignore();

@@ -24,7 +24,8 @@ class QTreeWidget;
 
 namespace quillon {
 class HistoryWindow;
-}
+class HotFolderRunner;
+}  // namespace quillon
 
 namespace quillon::app {
 
@@ -79,6 +80,8 @@ public:
     QList<QAction*> QueueContextActions() const;
     // The help file that the Help key opens for the widget with the focus.
     std::filesystem::path ContextHelpFile() const;
+    // The hot folders this window runs (Options), or null.
+    HotFolderRunner* hotFolderRunner() const { return hotFolders_.get(); }
 
     void RunCommand(Command c);
     void ToggleExpanded();
@@ -113,6 +116,8 @@ private:
     void Send(const SendRequest& request);
     void OpenHelp(const std::filesystem::path& file);
     void Finish(CloseResult result);
+    // Starts or stops the window's hot folders as the settings say.
+    void RunHotFolders(bool run);
 
     WindowSeams seams_;
     std::unique_ptr<Workspace> ws_;
@@ -130,6 +135,7 @@ private:
     std::string modelHelpFile_;  // kept when the editor goes
     bool syncing_ = false;       // list changes made by Sync() are no selection
     bool closing_ = false;       // Exit ran the close steps already
+    std::unique_ptr<HotFolderRunner> hotFolders_;
 };
 
 }  // namespace quillon::app

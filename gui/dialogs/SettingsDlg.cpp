@@ -91,6 +91,12 @@ SettingsDlg::SettingsDlg(const WindowSettings& settings, QWidget* parent) : QDia
     waitLabel->setBuddy(ippWaitTimeout_);
     ippForm->addRow(waitLabel, ippWaitTimeout_);
 
+    auto* hot = Named(new QGroupBox("Hot folders"), "hotFolderGroup", "Hot folders");
+    runHotFolders_ = Named(new QCheckBox("&Run hot folders while this window is open"),
+                           "runHotFolders", "Run hot folders while this window is open");
+    runHotFolders_->setChecked(settings.runHotFolders != 0);
+    (new QVBoxLayout(hot))->addWidget(runHotFolders_);
+
     auto* ok = Named(new QPushButton("OK"), ids::kOk, "OK");
     auto* cancel = Named(new QPushButton("Cancel"), ids::kCancel, "Cancel");
     ok->setDefault(true);
@@ -107,6 +113,7 @@ SettingsDlg::SettingsDlg(const WindowSettings& settings, QWidget* parent) : QDia
     top->addWidget(timeouts);
     top->addWidget(history);
     top->addWidget(ipp);
+    top->addWidget(hot);
     top->addLayout(buttons);
     setMinimumWidth(320);
 }
@@ -119,6 +126,7 @@ void SettingsDlg::Apply(WindowSettings& settings) const {
     settings.historyMaxJobs = historyJobs_->value();
     settings.ippWaitForJobs = ippWait_->isChecked() ? 1 : 0;
     settings.ippWaitTimeout = ippWaitTimeout_->value();
+    settings.runHotFolders = runHotFolders_->isChecked() ? 1 : 0;
 }
 
 bool RunSettingsDialog(QWidget* parent, WindowSettings& settings) {

@@ -1,6 +1,7 @@
 // The Options command's "Settings Dialog": whether the files not processed are listed after a
 // submission, how long the transports wait on a printer, how long and how many jobs the job
-// history keeps, and whether a send waits for each IPP job to end.
+// history keeps, whether a send waits for each IPP job to end, and whether the window runs the
+// hot folders.
 #pragma once
 
 #include <QDialog>
@@ -27,10 +28,11 @@ private:
     QSpinBox* historyJobs_ = nullptr;
     QCheckBox* ippWait_ = nullptr;
     QSpinBox* ippWaitTimeout_ = nullptr;
+    QCheckBox* runHotFolders_ = nullptr;
 };
 
 // Shows the dialog modally; OK changes DontShowErrors, the two timeouts, the history's two
-// limits and the IPP wait, Cancel nothing.
+// limits, the IPP wait and RunHotFolders, Cancel nothing.
 bool RunSettingsDialog(QWidget* parent, WindowSettings& settings);
 
 }  // namespace quillon

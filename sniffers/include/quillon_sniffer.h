@@ -6,7 +6,8 @@
  * signatures points to size bytes: the entry's signatures one after another, in the order
  * of the model description, each a 16-bit big-endian length followed by that many bytes.
  * signatures may be NULL when size is 0. A plug-in must not read past size bytes and must
- * not keep the pointers after it returns. */
+ * not keep the pointers after it returns. The program calls Sniff from one thread at a time,
+ * though not always from the same thread. */
 #ifndef QUILLON_SNIFFER_H
 #define QUILLON_SNIFFER_H
 

@@ -5,7 +5,9 @@
     ../shared/desktop/session -- /usr/bin/python3 tests/e2e/hot_folders.py build/release/bin [SHOTS]
 
 A hot folder added in the window's dialog is listed as not watched, and a file dropped into it
-is sent by `quillon-cli watch --once` to the folder queue it names.
+is sent by `quillon-cli watch --once` to the folder queue it names. With "Run hot folders while
+this window is open" checked in Options, the window itself sends the next dropped file, and its
+own watcher shows in the dialog; at the exit its processing folder goes.
 """
 import pathlib
 import sys
@@ -47,10 +49,42 @@ def hot_folder_case(work):
         sent = [f.name for f in out.iterdir()]
         assert len(sent) == 1 and sent[0].startswith("drop"), sent
         assert (hot / "Done" / "drop.pdf").exists(), list(hot.iterdir())
+
+        window_runs_it(app, win, hot, out)
         assert exit_program(win, proc) == 0
+        assert not [p for p in hot.iterdir() if p.name.startswith(".quillon-processing")]
     finally:
         kill(proc)
-    print("hot folders: a hot folder added in the window sends a dropped file")
+    print("hot folders: a hot folder added in the window sends a dropped file, "
+          "with and without quillon-cli watch")
+
+
+def window_runs_it(app, win, hot, out):
+    """Options runs the hot folders in the window: a dropped file is sent without watch."""
+    a11y.press_nowait(menu_item(win, "Tools", "Options"))
+    options = a11y.window(app, "dialog", "Settings Dialog")
+    box = a11y.find(options, "check box", "Run hot folders while this window is open")
+    assert "checked" not in a11y.states(box)
+    a11y.click(box)
+    a11y.wait_until("the box checked", lambda: "checked" in a11y.states(box))
+    shot("options-run-hot-folders")
+    a11y.press_nowait(a11y.find(options, "push button", "OK"))
+    a11y.gone(app, "dialog", "Settings Dialog")
+
+    a11y.press_nowait(menu_item(win, "Tools", "Hot Folders..."))
+    dialog = a11y.window(app, "dialog", "Hot Folders")
+
+    def watching():
+        _, rows, _ = a11y.table(a11y.find(dialog, "table", "Hot folders"))
+        return rows if rows and rows[0][1] == "watching" else None
+    a11y.wait_until("the window's watcher shown", watching)
+    a11y.press(a11y.find(dialog, "push button", "Close"))
+    a11y.gone(app, "dialog", "Hot Folders")
+
+    (hot / "second.pdf").write_bytes(b"%PDF-1.4 second\n" * 100)
+    a11y.wait_until("the second file sent", lambda: (hot / "Done" / "second.pdf").exists(),
+                    timeout=20)
+    assert len(list(out.iterdir())) == 2, list(out.iterdir())
 
 
 def main():

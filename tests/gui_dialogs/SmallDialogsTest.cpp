@@ -70,6 +70,7 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
     EXPECT_EQ(Find<QSpinBox>(&dialog, "idleTimeout")->value(), 60);
     EXPECT_EQ(Find<QSpinBox>(&dialog, "historyDays")->value(), 90);
     EXPECT_EQ(Find<QSpinBox>(&dialog, "historyMaxJobs")->text(), "No limit");
+    EXPECT_FALSE(Find<QCheckBox>(&dialog, "runHotFolders")->isChecked());
     Screenshot(&dialog, "settings-dialog");
 
     WindowSettings kept = s;
@@ -87,6 +88,7 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
         Find<QSpinBox>(w, "historyMaxJobs")->setValue(5000);
         Find<QCheckBox>(w, "ippWait")->setChecked(true);
         Find<QSpinBox>(w, "ippWaitTimeout")->setValue(600);
+        Find<QCheckBox>(w, "runHotFolders")->setChecked(true);
         Click(Find<QPushButton>(w, ids::kOk));
     });
     EXPECT_TRUE(RunSettingsDialog(nullptr, s));
@@ -97,6 +99,7 @@ TEST(SettingsDialog, TheBoxShowsTheOppositeOfDontShowErrorsAndOkWritesBack) {
     EXPECT_EQ(s.historyMaxJobs, 5000);
     EXPECT_EQ(s.ippWaitForJobs, 1);
     EXPECT_EQ(s.ippWaitTimeout, 600);
+    EXPECT_EQ(s.runHotFolders, 1);
 }
 
 TEST(AboutBox, ShowsTheCopyrightOfQuillonIniAtEachOpening) {
