@@ -1,7 +1,5 @@
 #include "core/hotfolders/HotFolderList.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,6 +9,7 @@
 
 #include "core/platform/AtomicFileWriter.h"
 #include "core/platform/FileLock.h"
+#include "core/platform/FileStamp.h"
 #include "core/platform/LeadingInt.h"
 
 namespace quillon {
@@ -184,11 +183,7 @@ bool UpdateHotFolders(const std::filesystem::path& file,
 }
 
 bool HotFolderListStamp::Changed() {
-    struct stat st {};
-    std::string now;
-    if (::stat(file_.c_str(), &st) == 0)
-        now = std::to_string(st.st_ino) + "," + std::to_string(st.st_size) + "," +
-              std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    std::string now = FileStamp(file_);
     if (stamp_ == now) return false;
     stamp_ = std::move(now);
     return true;

@@ -1,7 +1,6 @@
 // A hot folder's claimed files through the workspace's one send path, and where each goes
 // after its job.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "core/hotfolders/FileMoves.h"
 #include "core/hotfolders/HotFolderSender.h"
+#include "core/platform/FileStamp.h"
 #include "core/tickets/TicketFiles.h"
 
 namespace quillon {
@@ -19,17 +19,10 @@ std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-std::string StatText(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return "-;";
-    return std::to_string(st.st_ino) + "," + std::to_string(st.st_size) + "," +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ";";
-}
-
 // The files a workspace was made from: the queue list, the ticket folder and the ticket.
 std::string Fingerprint(const Folders& folders, const Workspace* ws) {
-    std::string f = StatText(folders.QueueListFile());
-    if (ws) f += StatText(ws->TicketFolder()) + StatText(ws->CurrentTicketFile());
+    std::string f = FileStamp(folders.QueueListFile()) + ";";
+    if (ws) f += FileStamp(ws->TicketFolder()) + ";" + FileStamp(ws->CurrentTicketFile());
     return f;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -83,8 +84,13 @@ HotFolderWatcher::HotFolderWatcher(Folders folders, std::vector<HotFolder> hotFo
     const ProcessIdentity self = ThisProcess();
     std::string host = LocalHostName();
     std::replace(host.begin(), host.end(), '/', '_');
-    const std::string id =
-        host + "-" + std::to_string(self.pid) + "-" + std::to_string(self.startTime);
+    // A later watcher of the same program (the window's, run again) gets a name of its own, so
+    // that it takes over what an earlier one could not give back, as from any watcher gone.
+    static std::atomic<int> watchers{0};
+    const int earlier = watchers++;
+    const std::string id = host + "-" + std::to_string(self.pid) + "-" +
+                           std::to_string(self.startTime) +
+                           (earlier > 0 ? "-" + std::to_string(earlier) : std::string());
     processingName_ = kProcessingPrefix + id;
     statusFile_ = folders_.userFolder / kWatcherStatusFolder / id;
     for (HotFolder& h : hotFolders) {
