@@ -380,7 +380,12 @@ void HotFolderWatcher::GiveBack(Watched& w) {
 HotFolderWatcher::Clock::time_point HotFolderWatcher::NextDue(Clock::time_point now) const {
     Clock::time_point due = now + kLongestWait;
     for (const Watched& w : watched_) {
-        if (!w.failing.empty()) due = std::min(due, w.retryAt);
+        if (w.config.paused) continue;
+        // A failing hot folder does nothing else until it tries again.
+        if (!w.failing.empty() && now < w.retryAt) {
+            due = std::min(due, w.retryAt);
+            continue;
+        }
         due = std::min(due, w.nextPoll);
         due = std::min(due, BatchDue(w));
     }
@@ -448,7 +453,7 @@ void HotFolderWatcher::Run(const StopLevel& stop, const ListChanges& changes) {
         if (changes)
             if (auto list = changes()) Reconfigure(std::move(*list));
         const Clock::time_point now = Clock::now();
-        Step(stop, std::chrono::duration_cast<std::chrono::milliseconds>(NextDue(now) - now));
+        Step(stop, std::chrono::ceil<std::chrono::milliseconds>(NextDue(now) - now));
         WriteStatus();
     }
 }
