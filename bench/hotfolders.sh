@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Hot folders against quillon-cli send, in one run on this machine:
-#  - throughput: N files of SIZE KiB moved at once into a hot folder with a folder queue, until
-#    the last is archived (less the settle time), against one `quillon-cli send` of the same
-#    files to the same queue; target ratio <= 1.5;
+#  - throughput: N files of SIZE KiB moved at once into a hot folder with a folder queue, from
+#    the moment the last is there until the last is archived (less the settle time), against
+#    one `quillon-cli send` of the same files to the same queue; target ratio <= 1.5;
 #  - latency: from a file's close until its output file is there (an upper bound of its job's
 #    start), less the settle time, median of 5; target <= 0.5 s.
 #
@@ -48,11 +48,13 @@ rm -f "$work/out/"*
 
 # The same files dropped at once into a watched hot folder.
 q hotfolder add H --folder "$work/hot" --queue Out --settle "$SETTLE" >/dev/null
-q watch H >"$work/watch.out" 2>"$work/watch.err" &
+# Started directly, not through q, so that $! is the watcher that cleanup stops.
+"$CLI" --user-dir "$work/user" watch H >"$work/watch.out" 2>"$work/watch.err" &
 watcher=$!
 sleep 0.5
-start=$(now)
 mv "$work/src/"*.pdf "$work/hot/"
+# From the moment the last file is there: the settle time of each file starts as it arrives.
+start=$(now)
 until [ -d "$work/hot/Done" ] && [ "$(count "$work/hot/Done")" -ge "$FILES" ]; do sleep 0.01; done
 hot=$(echo "$(now) - $start - $SETTLE" | bc -l)
 [ "$(count "$work/out")" -eq "$FILES" ] || { echo "the hot folder wrote $(count "$work/out") files" >&2; exit 1; }
