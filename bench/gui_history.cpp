@@ -18,12 +18,14 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include "bench/PairedRuns.h"
 #include "core/history/JobHistory.h"
 #include "gui/dialogs/HistoryModel.h"
 #include "gui/dialogs/HistoryWindow.h"
 
 namespace fs = std::filesystem;
 using namespace quillon;
+using namespace quillon::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -31,17 +33,6 @@ namespace {
 constexpr int kJobs = 100'000;
 constexpr int kPlainRows = 50;
 constexpr int kRuns = 31;
-
-class SilentPrompt : public IPrompt {
-public:
-    PromptAnswer Ask(const std::string&, QuestionIcon, PromptButtons) override {
-        return PromptAnswer::No;
-    }
-    using IPrompt::Tell;
-    void Tell(const std::string& text, MessageIcon, const std::string&) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-};
 
 // jobs rows in 10 queues, each with a ticket snapshot of 20 fields, in one transaction.
 void Fill(const fs::path& file, int jobs) {
@@ -74,37 +65,6 @@ void Fill(const fs::path& file, int jobs) {
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-}
-
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-double Median(std::vector<double> t) {
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-struct Comparison {
-    double window = 0, plain = 0, ratio = 0;  // medians; ratio is the median of paired runs
-    double bestRatio = 0;                     // of the fastest runs
-};
-
-// Runs the two sides in turn, so that both see the same load on a shared machine.
-template <typename W, typename P>
-Comparison Compare(W window, P plain) {
-    std::vector<double> w, p, r;
-    for (int i = 0; i < kRuns; ++i) {
-        for (const bool windowSide : {true, false}) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            (windowSide ? w : p).push_back(windowSide ? window() : plain());
-        }
-        r.push_back(w.back() / p.back());
-    }
-    const double bestW = *std::min_element(w.begin(), w.end());
-    const double bestP = *std::min_element(p.begin(), p.end());
-    return {Median(w), Median(p), Median(r), bestW / bestP};
 }
 
 double PlainTable(QSize size) {
@@ -147,8 +107,9 @@ int main(int argc, char** argv) {
     QSize size;
     WindowStart(*history, prompt, rows, size);  // warm-up: fonts, styles, plugins
     PlainTable(size);
-    const Comparison c = Compare([&] { return WindowStart(*history, prompt, rows, size); },
-                                 [&] { return PlainTable(size); });
+    const Comparison c = Compare(
+        kRuns, [&] { return WindowStart(*history, prompt, rows, size); },
+        [&] { return PlainTable(size); });
     std::printf(
         "history window over %d jobs (%d rows read): window %.1f ms, plain table of %d "
         "rows %.1f ms, ratio %.2f, best %.2f (target <= 1.5)\n",

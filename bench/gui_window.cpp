@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <pugixml.hpp>
 
+#include "bench/PairedRuns.h"
 #include "core/queues/QueueListFile.h"
 #include "core/tickets/TicketFiles.h"
 #include "gui/app/FerruleDlg.h"
@@ -31,6 +32,7 @@
 
 namespace fs = std::filesystem;
 using namespace quillon;
+using namespace quillon::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -39,17 +41,6 @@ constexpr int kQueues = 200;
 constexpr int kControls = 500;
 constexpr int kTickets = 200;
 constexpr int kRuns = 31;
-
-class SilentPrompt : public IPrompt {
-public:
-    PromptAnswer Ask(const std::string&, QuestionIcon, PromptButtons) override {
-        return PromptAnswer::No;
-    }
-    using IPrompt::Tell;
-    void Tell(const std::string& text, MessageIcon, const std::string&) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-};
 
 void Write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
@@ -140,39 +131,6 @@ struct Fixture {
     }
 };
 
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-double Median(std::vector<double> t) {
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-struct Comparison {
-    double window = 0, plain = 0, ratio = 0;  // medians; ratio is the median of paired runs
-    double bestRatio = 0;  // of the fastest runs: what the code costs when nothing else runs
-};
-
-// Runs the two sides in turn, so that both see the same load on a shared machine.
-template <typename W, typename P>
-Comparison Compare(W window, P plain) {
-    std::vector<double> w, p, r;
-    for (int i = 0; i < kRuns; ++i) {
-        for (const bool windowSide : {true, false}) {
-            // Between two clicks the event loop delivers what the last run posted; without
-            // this, posted events pile up over the runs and every widget deletion scans them.
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            (windowSide ? w : p).push_back(windowSide ? window() : plain());
-        }
-        r.push_back(w.back() / p.back());
-    }
-    const double bestW = *std::min_element(w.begin(), w.end());
-    const double bestP = *std::min_element(p.begin(), p.end());
-    return {Median(w), Median(p), Median(r), bestW / bestP};
-}
-
 // 500 plain widgets of the same kinds on a page.
 QWidget* PlainForm(QWidget* parent) {
     auto* form = new QWidget(parent);
@@ -256,7 +214,8 @@ int main(int argc, char** argv) {
 
     PlainStart();  // warm-up: fonts, styles, plugins
     WindowStart(fx.folders, prompt);
-    const Comparison start = Compare([&] { return WindowStart(fx.folders, prompt); }, PlainStart);
+    const Comparison start = Compare(
+        kRuns, [&] { return WindowStart(fx.folders, prompt); }, PlainStart);
 
     app::WindowSeams seams;
     seams.prompt = &prompt;
@@ -266,6 +225,7 @@ int main(int argc, char** argv) {
     auto* queues = w.findChild<QTreeWidget*>(QStringLiteral("queueList"));
     int row = 0, i = 0;
     const Comparison switching = Compare(
+        kRuns,
         [&] {
             row = 1 - row;
             const auto t0 = Clock::now();
